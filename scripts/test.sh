@@ -1,0 +1,9 @@
+#!/bin/bash
+# Installs what is missing, builds, and runs every test (unit, integration, gui).
+# Extra arguments go to ctest, e.g. scripts/test.sh -L unit
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
