@@ -1,0 +1,318 @@
+// German texts of KivFTP, by number. This file is UTF-8; the build
+// compiles its strings to Windows-1252 (-fexec-charset), the code page the
+// library reports through its character set byte 0 (ANSI).
+// Texts ending in a blank are followed directly by a name; "%s" and "%d" are
+// filled in by the program.
+#include "languages/LanguagePack.h"
+
+namespace languages {
+namespace {
+
+static_assert(sizeof("ä") == 2, "the German texts must be compiled to Windows-1252");
+
+constexpr Text kTexts[] = {
+    {2, "Serververwaltung"},
+
+    // File menu
+    {200, "Datei"},
+    {201, "Verbinden"},
+    {202, "Trennen"},
+    {203, "FTP-Adresse öffnen..."},
+    {204, "Beenden"},
+
+    // Command menu and the pane pop-up menus
+    {210, "Befehle"},
+    {211, "Herunterladen"},
+    {212, "Hochladen"},
+    {213, "Abbrechen"},
+    {214, "Aktualisieren"},
+    {215, "Als Text anzeigen"},
+    {216, "Bearbeiten"},
+    {217, "Löschen"},
+    {218, "Umbenennen"},
+    {219, "Attribute..."},
+    {220, "Neuer Ordner..."},
+    {221, "Benutzerbefehle"},
+    {222, "Befehl ausführen..."},
+    {223, "Ordnerinformationen"},
+    {224, "Dateinamen kopieren"},
+    {225, "Ordnerliste speichern..."},
+
+    // Bookmarks menu
+    {230, "Lesezeichen"},
+    {231, "Serververwaltung..."},
+
+    // Settings menu
+    {240, "Einstellungen"},
+    {241, "Optionen..."},
+    {242, "Skins..."},
+    {243, "Sprache..."},
+
+    // Help menu
+    {250, "Hilfe"},
+    {251, "Weitere Skins holen"},
+    {252, "KivFTP im Web besuchen"},
+    {253, "Dem Autor schreiben"},
+    {254, "Über KivFTP"},
+
+    // Transfer queue pop-up menu
+    {280, "Ganz nach oben"},
+    {281, "Nach oben"},
+    {282, "Nach unten"},
+    {283, "Ganz nach unten"},
+    {284, "Aus der Warteschlange entfernen"},
+    {285, "Lokalen Namen kopieren"},
+    {286, "Entfernten Namen kopieren"},
+
+    {290, "Filter..."},
+
+    // Session states, status bar and log lines
+    {300, "Verbindung wird aufgebaut"},
+    {301, "Verbunden"},
+    {302, "Getrennt"},
+    {303, "Nicht verbunden"},
+    {304, "Hochladen"},
+    {305, "Fortsetzen"},
+    {306, "Hochladen unterbrochen, neuer Versuch"},
+    {307, "Herunterladen unterbrochen, neuer Versuch"},
+    {308, "Herunterladen"},
+    {309, "Ordner umbenennen"},
+    {310, "Datei umbenennen"},
+    {311, "Neuer Name für "},
+    {312, "Ordner"},
+    {313, "Datei"},
+    {314, "Umbenennen"},
+    {315, "Neuer Ordner"},
+    {316, "Ordner anlegen"},
+    {317, "Name des neuen Ordners:"},
+    {318, "Ordner wird angelegt"},
+    {319, "Ordner wird gewechselt"},
+    {320, "Vorgang abgebrochen, die Verbindung wurde geschlossen"},
+    {321, "Liste aus dem Zwischenspeicher (gespeichert "},
+    {322, "Liste empfangen"},
+    {323, "Anmeldung fehlgeschlagen bei "},
+    {324, "Verbindung wird getrennt"},
+    {325, "Ordner wird entfernt"},
+    {326, "Datei wird gelöscht"},
+    {327, "vergangen"},
+    {328, "verbleibend"},
+    {329, "Ordnerliste wird gelesen"},
+    {330, "Befehl wird gesendet"},
+    {331, "Lokalen Ordner anlegen"},
+    {332, "Ordner konnte nicht angelegt werden:"},
+
+    // Skins, local rename, start-up and questions
+    {350, "Skin kann nicht geladen werden:"},
+    {351, "skin.ini fehlt, der Skin Default wird verwendet"},
+    {352, "Lokalen Ordner umbenennen"},
+    {353, "Lokale Datei umbenennen"},
+    {354, "Lokaler Ordner wird umbenannt:"},
+    {355, "Lokale Datei wird umbenannt:"},
+    {356, "ist bereits vorhanden. Ersetzen?"},
+    {357, "Ordner"},
+    {358, "Datei"},
+    {359, "Name bereits vergeben"},
+    {361, "Umbenennen fehlgeschlagen:"},
+    {362, "Ordner wird angelegt"},
+    {363, "Löschen"},
+    {364, "Befehl läuft"},
+    {365, "Sitzung begonnen"},
+    {366, "Ereignisse werden auch geschrieben in"},
+    {367, "Netzwerkbibliothek:"},
+    {368, "KivFTP"},
+    {369, "Sie sind verbunden. Diese Verbindung trennen und mit dem neuen Server verbinden?"},
+    {370, "Verbinde mit"},
+    {371, "%s konnte nicht mit dem zugeordneten Programm geöffnet werden; die Datei wird als Text geöffnet."},
+    {372, "FTP-Adresse öffnen"},
+    {373, "Adresse"},
+    {374, "Zum Beispiel ftp://benutzer:passwort@host:21/ordner"},
+
+    // Common words
+    {400, "als"},
+    {401, "Byte/s"},
+    {402, "KB/s"},
+    {403, "Verbinden"},
+    {404, "Host"},
+    {405, "Entfernter Ordner"},
+    {406, "OK"},
+    {407, "Port"},
+    {408, "Speichern"},
+    {409, "Laden"},
+    {410, "Filtername"},
+    {411, "Masken"},
+    {412, "Gespeicherte Filter"},
+    {413, "Byte"},
+    {414, "KB"},
+    {415, "MB"},
+
+    // Sorting the panes
+    {450, "Sortieren"},
+    {451, "Nach Name"},
+    {452, "Nach Erweiterung"},
+    {453, "Nach Größe"},
+    {460, "Aufsteigend"},
+    {461, "Absteigend"},
+
+    // Site manager
+    {500, "Server"},
+    {501, "Bezeichnung"},
+    {502, "Benutzer"},
+    {503, "Passwort"},
+    {504, "Host"},
+    {505, "Port"},
+    {506, "Entfernter Ordner"},
+    {507, "Lokaler Ordner"},
+    {508, "Schließen"},
+    {509, "Löschen"},
+    {510, "Importieren"},
+    {511, "Verbinden"},
+    {512, "Neuer FTP-Server"},
+    {513, "Neue Website"},
+    {514, "Neue Trennlinie"},
+    {515, "Neuer Server"},
+    {516, "----------------"},
+    {517, "Den Ordner mit allem Inhalt löschen"},
+    {518, "Den Eintrag löschen"},
+    {519, "Lesezeichen löschen"},
+
+    // Selecting by mask in the panes
+    {520, "Entfernte Dateien auswählen"},
+    {521, "Auswahl entfernter Dateien aufheben"},
+    {522, "Lokale Dateien auswählen"},
+    {523, "Auswahl lokaler Dateien aufheben"},
+    {524, "Maske"},
+    {525, "Passende Einträge werden ausgewählt, zum Beispiel *.zip;*.txt"},
+    {526, "Passende Einträge werden abgewählt, zum Beispiel *.zip;*.txt"},
+
+    // The file exists: resume dialog
+    {550, "Übertragen"},
+    {551, "unter neuem Namen:"},
+    {552, "Neuen Namen eingeben und die Eingabetaste drücken; Esc bricht ab."},
+    {553, "Die Datei ist bereits vorhanden. Was soll geschehen mit"},
+    {554, "Fortsetzen"},
+    {555, "Überschreiben"},
+    {556, "Überspringen"},
+    {557, "Abbrechen"},
+    {558, "Für alle Dateien"},
+    {559, "Umbenennen"},
+
+    // Toolbar (the Connect button is 403)
+    {600, "Trennen"},
+    {601, "Hochladen"},
+    {602, "Herunterladen"},
+    {603, "Abbrechen"},
+    {604, "Aktualisieren"},
+    {605, "Löschen"},
+    {606, "Neuer Ordner"},
+    {607, "Anzeigen"},
+    {608, "Umbenennen"},
+    {609, "Skins"},
+    {610, "Beenden"},
+
+    // Settings dialog; the page names must differ from one another
+    {700, "Einstellungen"},
+    {710, "Allgemein"},
+    {711, "In den Infobereich minimieren"},
+    {712, "Nach Verbindungsabbruch neu verbinden"},
+    {713, "Passwort für anonyme Anmeldung"},
+    {714, "Mauszeiger des Skins verwenden"},
+    {715, "Indexdateien automatisch laden"},
+    {716, "Größte automatisch geladene Indexdatei (KB, 0 = unbegrenzt)"},
+    {717, "Blockgröße beim Übertragen (Byte)"},
+    {718, "Verbindungsversuche"},
+    {719, "Verbindung aufrechterhalten"},
+    {720, "Bestätigungen"},
+    {721, "Vor dem Löschen fragen"},
+    {722, "Vor dem Trennen einer Verbindung fragen"},
+    {723, "Vor Übertragungen per Ziehen und Ablegen fragen"},
+    {724, "Vor Übertragungen mit F5 fragen"},
+    {730, "Übernehmen"},
+    {740, "Schließen"},
+    {750, "Skins"},
+    {760, "Sprache"},
+    {761, "Sprache von KivFTP wählen:"},
+    {770, "Auf die Vorschau klicken, um sie in voller Größe zu sehen"},
+    {780, "Proxy"},
+    {781, "Über einen Proxy verbinden"},
+    {782, "Proxy-Host"},
+    {783, "Proxy-Port"},
+    {790, "Filter"},
+    {791, "Lokale Ordner"},
+    {792, "Lokale Dateien"},
+    {793, "Entfernte Ordner"},
+    {794, "Entfernte Dateien"},
+    {795, "Angezeigt werden nur passende Einträge. Masken mit ; trennen, zum Beispiel *.txt;*.zip"},
+    {796, "Filter speichern"},
+    {797, "Filter laden"},
+
+    // Permissions dialog
+    {800, "Attribute"},
+    {801, "Schreibgeschützt"},
+    {802, "Archiv"},
+    {803, "Versteckt"},
+    {804, "System"},
+    {805, "Besitzer"},
+    {806, "Gruppe"},
+    {807, "Andere"},
+    {808, "Lesen"},
+    {809, "Schreiben"},
+    {810, "Ausführen"},
+    {811, "Dateiattribute"},
+    {812, "Zugriffsrechte"},
+    {813, "Unentschiedene Kästchen lassen jeden Eintrag, wie er ist."},
+
+    // Folder information
+    {900, "Ordnerinformationen"},
+    {901, "Lokal"},
+    {902, "Entfernt"},
+    {903, "Lokaler Ordner"},
+    {904, "Entfernter Ordner"},
+    {905, "Gesamt"},
+    {906, "Ausgewählt"},
+    {907, "Ordner"},
+    {908, "Dateien"},
+
+    {950, "Webbrowser"},
+
+    // Questions before deleting and transferring; the viewer
+    {1000, "Die ausgewählten lokalen Dateien und Ordner löschen?"},
+    {1001, "Die ausgewählten Dateien und Ordner auf dem Server löschen?"},
+    {1002, "Die ausgewählten Dateien hochladen?"},
+    {1003, "Die ausgewählten Dateien herunterladen?"},
+    {1004, "Die Indexdatei ist %d KB groß. Trotzdem laden?"},
+    {1005, "Betrachter"},
+
+    // Settings: user commands and transfer pages
+    {1700, "Benutzerbefehle"},
+    {1701, "Bezeichnung"},
+    {1702, "Befehl"},
+    {1703, "Befehle werden genau so an den Server gesendet, wie sie eingegeben sind."},
+    {1704, "Ausführen über das Menü Befehle oder mit Strg+1 bis Strg+9."},
+    {1710, "Übertragung"},
+    {1711, "Automatisch"},
+    {1712, "Text (ASCII)"},
+    {1713, "Binär"},
+    {1714, "Als Text übertragene Dateien:"},
+};
+static_assert(IsStrictlyAscending(kTexts));
+
+// The File menu has no key of its own.
+constexpr MenuKey kMenuKeys[] = {
+    {200, NoKey},
+    {210, Alt('B')},  // Befehle
+    {230, Alt('L')},  // Lesezeichen
+    {240, Alt('E')},  // Einstellungen
+    {250, Alt('H')},  // Hilfe
+};
+
+}  // namespace
+
+extern const LanguagePack kLanguagePack = {
+    "Deutsch",
+    "KivFTP deutsche Texte",
+    0,  // ANSI (Windows-1252)
+    kTexts, std::size(kTexts),
+    kMenuKeys, std::size(kMenuKeys),
+};
+
+}  // namespace languages
