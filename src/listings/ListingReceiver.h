@@ -1,0 +1,64 @@
+#pragma once
+// Collects the text of one remote listing, as it arrives on the data
+// connection, into the raw listing lines (the engine's `dl`).
+//
+// The lines are put together from whole lines only: a read that ends inside a
+// line keeps the unfinished part until the rest arrives. So the lines, and the
+// entries parsed from them, are the same however the data are cut into reads.
+//
+// Use: Start when the LIST request starts, ReceiveData for every read of the
+// data connection, Finish when the transfer ends (also when it was stopped),
+// then FillRemotePane on the lines. No per-read call is needed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiv {
+
+class ListingReceiver {
+public:
+    // `dl` is the list the lines go to; it belongs to the caller.
+    explicit ListingReceiver(std::vector<std::string>& dl) : dl_(dl) {}
+
+    // A listing request starts: empties `dl` and the reception state. The
+    // style (g_SystemType) decides how lines are put together.
+    void Start(int systemType);
+
+    // Bytes received on the data connection, cut anywhere.
+    void ReceiveData(std::string_view data);
+
+    // For a client that cuts the data itself: one piece of text without line
+    // break characters, and whether a line break followed it.
+    void OnDisplayFile(std::string_view piece, bool lineEnded);
+
+    // The data connection closed, or the listing was stopped: a last line that
+    // arrived without a line break is delivered now. Calling it again does
+    // nothing.
+    void Finish();
+
+    // Line bytes received since Start (line breaks not counted).
+    std::int64_t ListBytes() const { return ListBytes_; }
+
+    // Join state: 0 nothing pending, 1 the next line is joined to the last
+    // one, 2 a listing is starting.
+    int g_Choice = 0;
+    // The last line delivered; kept across listings.
+    std::string LastPiece;
+
+private:
+    void DeliverLine(std::string_view line);
+    void DeliverUnixLine(std::string_view line);
+
+    std::vector<std::string>& dl_;
+    std::string pending_;
+    int systemType_ = 1;
+    std::int64_t ListBytes_ = 0;
+};
+
+// True for the first line of a UNIX entry: a regular file, directory or link
+// ('-', 'd', 'l'), or another file type (device, pipe, socket) shown with a
+// full mode string, which is an entry of its own too.
+bool StartsUnixEntry(std::string_view line);
+
+}  // namespace kiv

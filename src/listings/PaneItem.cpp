@@ -1,0 +1,83 @@
+#include "listings/PaneItem.h"
+
+#include "listings/ListingText.h"
+
+namespace kiv {
+namespace {
+
+void PadTo(std::string& text, size_t length) {
+    if (text.size() < length) text.append(length - text.size(), ' ');
+}
+
+void AppendCut(std::string& text, std::string_view field, size_t width) {
+    text.append(field.substr(0, width));
+}
+
+// The column reader of the fixed text: characters from..to (1-based), trimmed;
+// a text shorter than the column's start reads as empty.
+std::string ReadColumn(std::string_view text, size_t from, size_t to) {
+    if (text.size() < from) return {};
+    return Trim(text.substr(from - 1, to - from + 1));
+}
+
+}  // namespace
+
+std::string PaneItemText(const PaneItem& item) {
+    using namespace PaneColumns;
+    std::string text;
+    text.reserve(DescriptionPad + item.description.size());
+    AppendCut(text, TrimView(item.name), NameRead);
+    PadTo(text, NameEnd);
+    AppendCut(text, TrimView(item.size), SizeRead);
+    PadTo(text, SizeEnd);
+    AppendCut(text, TrimView(item.date), DateRead);
+    PadTo(text, DateEnd);
+    AppendCut(text, TrimView(item.rights), RightsRead);
+    const std::string_view description = TrimView(item.description);
+    if (!description.empty()) {
+        PadTo(text, DescriptionPad);
+        AppendCut(text, description, DescriptionRead);
+    }
+    return text;
+}
+
+PaneItem ReadPaneItemText(std::string_view text, int kind) {
+    PaneItem item;
+    item.name = ReadColumn(text, 1, 159);
+    item.size = ReadColumn(text, 160, 179);
+    item.date = ReadColumn(text, 180, 209);
+    item.rights = ReadColumn(text, 210, 228);
+    item.description = ReadColumn(text, 230, 484);
+    item.kind = kind;
+    return item;
+}
+
+std::string PaneItemRawName(const PaneItem& item) { return Trim(item.name); }
+std::string PaneItemSize(const PaneItem& item) { return Trim(item.size); }
+std::string PaneItemDate(const PaneItem& item) { return Trim(item.date); }
+std::string PaneItemRights(const PaneItem& item) { return Trim(item.rights); }
+std::string PaneItemDescription(const PaneItem& item) { return Trim(item.description); }
+
+bool IsLinkEntry(const PaneItem& item, int systemType) {
+    // Only a line listed as a link ('l') is one: a file or folder may have
+    // "->" in its own name and must keep its whole name.
+    return systemType != WindowsSystem && !item.rights.empty() && item.rights[0] == 'l' &&
+           item.name.find("->") != std::string::npos;
+}
+
+std::string LinkOwnName(std::string_view nameText) {
+    const size_t arrow = nameText.find("->");
+    return Trim(arrow == std::string_view::npos ? nameText : nameText.substr(0, arrow));
+}
+
+std::string PaneItemName(const PaneItem& item, int pane, int systemType) {
+    if (pane == RemotePane && IsLinkEntry(item, systemType)) return LinkOwnName(item.name);
+    return PaneItemRawName(item);
+}
+
+bool IsPlainEntryName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace kiv
