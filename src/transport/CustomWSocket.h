@@ -1,0 +1,270 @@
+#pragma once
+// TCustomWSocket: a non-blocking TCP/UDP socket that never blocks the thread
+// that owns it. Connect, send, receive, accept and name lookups are started by
+// a call and completed by events delivered later by that thread's Qt event
+// loop (per socket a QSocketNotifier pair; queued calls stand in for the
+// messages the socket posts to itself).
+//
+// Error numbers in events, LastError and messages are Windows Sockets numbers
+// (10061 connection refused, 11001 host not found ...).
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "transport/WSocketBuffer.h"
+#include "transport/WSocketTypes.h"
+
+class QObject;
+class QSocketNotifier;
+
+// One notification for a socket, as the event loop delivers it to WndProc.
+struct TWSocketMessage {
+    enum TKind {
+        wmSelect,         // readiness: Handle, Events (FD_*), Error
+        wmDnsLookupDone,  // lookup completion: Handle = request handle, Error, Names
+        wmCloseDelayed,   // posted by CloseDelayed
+        wmRelease,        // posted by Release
+        wmUser            // free for the layers above (Param tells what)
+    };
+    TKind Kind = wmSelect;
+    TSocket Handle = INVALID_SOCKET;
+    uint32_t Events = 0;
+    uint16_t Error = 0;
+    int Param = 0;
+    // Which adoption of Handle the message is for: handle numbers are reused at
+    // once here, so a message posted for a closed connection must not reach
+    // the next one that happens to get the same number.
+    uint64_t Serial = 0;
+    std::vector<std::string> Names;  // wmDnsLookupDone: dotted addresses or the host name
+};
+
+class TCustomWSocket {
+public:
+    // ---- virtual operations, in slot order ----
+    TCustomWSocket();
+    virtual ~TCustomWSocket();
+    TCustomWSocket(const TCustomWSocket&) = delete;
+    TCustomWSocket& operator=(const TCustomWSocket&) = delete;
+
+protected:
+    virtual void WndProc(const TWSocketMessage& Msg);
+    virtual void AssignDefaultValue();
+    virtual void InternalClose(bool bShut, uint16_t Error);
+
+public:
+    virtual void SetPort(const std::string& sPort);
+    virtual void SetProto(const std::string& sProto);
+    virtual int GetRcvdCount();
+
+protected:
+    virtual void BindSocket();
+    virtual int RealSend(const void* Data, int Len);
+    // printf-style; formats and hands the text to RaiseException.
+    virtual void RaiseExceptionFmt(const char* Fmt, ...);
+    // OnError when assigned (the operation then returns normally), else
+    // throws ESocketException(Msg).
+    virtual void RaiseException(const std::string& Msg);
+    virtual void HandleBackGroundException(const std::exception& E);
+    // Returns whether a handler ran.
+    virtual bool TriggerDataAvailable(uint16_t Error);
+    virtual void TriggerSessionAvailable(uint16_t Error);
+    virtual void TriggerSessionConnected(uint16_t Error);
+    virtual void TriggerSessionClosed(uint16_t Error);
+    virtual void TriggerDataSent(uint16_t Error);
+    virtual void TriggerChangeState(TSocketState OldState, TSocketState NewState);
+    virtual void TriggerDnsLookupDone(uint16_t Error);
+    virtual void TriggerError();
+    virtual int DoRecv(void* Buffer, int BufferSize, int Flags);
+    virtual int DoRecvFrom(TSocket FHSocket, void* Buffer, int BufferSize, int Flags,
+                           sockaddr_in& From, int& FromLen);
+
+public:
+    virtual void Connect();
+    virtual void Close();
+    // Runs Close later, from the event loop.
+    virtual void CloseDelayed();
+    // Destroys the component later, from the event loop (with delete). Only for
+    // sockets created with new and owned by nobody else.
+    virtual void Release();
+    virtual void Abort();
+    virtual void Flush();
+    virtual void WaitForClose();
+    virtual void Listen();
+    // Returns the new handle or INVALID_SOCKET.
+    virtual TSocket Accept();
+    // Byte count, 0 at end of stream, -1 on error (LastError holds the error).
+    virtual int Receive(void* Buffer, int BufferSize);
+    // Everything readable now.
+    virtual std::string ReceiveStr();
+    virtual int ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen);
+    // Returns Len (0 for Len <= 0), or -1 when not connected.
+    virtual int Send(const void* Data, int Len);
+    virtual int SendTo(const sockaddr_in& Dest, int DestLen, const void* Data, int Len);
+    virtual int SendStr(const std::string& Str);
+    virtual void DnsLookup(const std::string& HostName);
+    virtual void ReverseDnsLookup(const std::string& HostAddr);
+    virtual void CancelDnsLookup();
+    // "error" when not connected or the query fails.
+    virtual std::string GetPeerAddr();
+    virtual std::string GetPeerPort();
+    virtual int GetPeerName(sockaddr_in& Name, int& NameLen);
+    // The local port as text ("error" when the query fails).
+    virtual std::string GetXPort();
+    virtual int GetSockName(sockaddr_in& Name, int& NameLen);
+    virtual void Dup(TSocket NewHSocket);
+    // How: 0 receive, 1 send, 2 both.
+    virtual void Shutdown(int How);
+    virtual void Pause();
+    virtual void Resume();
+    virtual void MessagePump();
+
+    // ---- properties ----
+    TSocket HSocket() const { return FHSocket; }
+    void SetHSocket(TSocket Value) { Dup(Value); }
+    TSocketState State() const { return FState; }
+
+    std::string Addr() const { return FAddrStr; }
+    void SetAddr(const std::string& InAddr);
+    std::string Port() const { return FPortStr; }
+    std::string Proto() const { return FProtoStr; }
+    std::string LocalAddr() const { return FLocalAddr; }
+    void SetLocalAddr(const std::string& sLocalAddr);
+    std::string LocalPort() const { return FLocalPortStr; }
+    void SetLocalPort(const std::string& sLocalPort);
+
+    std::string PeerAddr() { return GetPeerAddr(); }
+    std::string PeerPort() { return GetPeerPort(); }
+    int RcvdCount() { return GetRcvdCount(); }
+
+    std::string DnsResult() const { return FDnsResult; }
+    const std::vector<std::string>& DnsResultList() const { return FDnsResultList; }
+
+    int LastError() const { return FLastError; }
+    int ReadCount() const { return FReadCount; }
+    // No data waits in the send buffer.
+    bool AllSent() const { return bAllSent; }
+    // Bytes waiting in the send buffer.
+    int BufferedByteCount() const;
+
+    TSocketLingerOnOff LingerOnOff() const { return FLingerOnOff; }
+    void SetLingerOnOff(TSocketLingerOnOff Value) { FLingerOnOff = Value; }
+    int LingerTimeout() const { return FLingerTimeout; }
+    void SetLingerTimeout(int Value) { FLingerTimeout = Value; }
+
+    TSocketSendFlags SendFlags();
+    void SetSendFlags(TSocketSendFlags Value);
+
+    bool MultiThreaded() const { return FMultiThreaded; }
+    void SetMultiThreaded(bool Value) { FMultiThreaded = Value; }
+    TWSocketOptions ComponentOptions() const { return FComponentOptions; }
+    void SetComponentOptions(TWSocketOptions Value) { FComponentOptions = Value; }
+
+    // Size of each new chunk of the send buffer (default 1514).
+    int BufSize() const { return FBufSize; }
+    void SetBufSize(int Value);
+
+    bool Paused() const { return bPaused; }
+    bool Terminated() const { return FTerminated; }
+    void SetTerminated(bool Value) { FTerminated = Value; }
+
+    // ---- events ----
+    TDataAvailable OnDataAvailable;
+    TDataSent OnDataSent;
+    TSendData OnSendData;
+    TSessionClosed OnSessionClosed;
+    TSessionAvailable OnSessionAvailable;
+    TSessionConnected OnSessionConnected;
+    TChangeState OnChangeState;
+    TDnsLookupDone OnDnsLookupDone;
+    TNotifyEvent OnError;
+    TBgExceptionEvent OnBgException;
+
+protected:
+    // Error path: builds "Error <e> in function <Name>\r\n<text>" from the last
+    // socket error e, closes the handle for 10054/10057, sets LastError and
+    // calls RaiseException.
+    void SocketError(const std::string& Name);
+    void ChangeState(TSocketState NewState);
+    void TryToSend();
+    void ASyncReceive(uint16_t Error);
+    void PutDataInSendBuffer(const void* Data, int Len);
+    void DeleteBufferedData();
+    void SetLingerOption();
+    // Readiness notifications requested from the event loop (FD_* bits).
+    void WSAASyncSelect(uint32_t Mask);
+    // Posts a message to this socket's own endpoint (delivered by the event loop).
+    void PostMessageToSelf(const TWSocketMessage& Msg);
+    // Runs WndProc and turns an escaping exception into HandleBackGroundException.
+    void DispatchMessage(const TWSocketMessage& Msg);
+    // Runs the event loop once, waiting at most MaxWaitMs for something to arrive.
+    void MessagePumpWaiting(int MaxWaitMs);
+    bool Destroying() const { return FDestroying; }
+
+    // ---- fields ----
+    TSocket FHSocket = INVALID_SOCKET;
+    TSocketState FState = wsClosed;
+    std::string FAddrStr;
+    bool FAddrAssigned = false;
+    bool FAddrResolved = false;
+    uint32_t FAddrValue = 0;  // network order
+    std::string FPortStr;
+    bool FPortAssigned = false;
+    bool FPortResolved = false;
+    uint16_t FPortNum = 0;    // host order
+    std::string FProtoStr = "tcp";
+    bool FProtoAssigned = true;
+    bool FProtoResolved = false;
+    int FProto = 6;
+    int FType = 1;            // 1 stream, 2 datagram
+    int FAddrFormat = 2;      // AF_INET
+    std::string FLocalAddr = "0.0.0.0";
+    std::string FLocalPortStr = "0";
+    bool FLocalPortResolved = false;
+    uint16_t FLocalPortNum = 0;
+    sockaddr_in sin{};
+    TSocketLingerOnOff FLingerOnOff = wsLingerOn;
+    int FLingerTimeout = 0;
+    int FSendFlags = 0;
+    bool FMultiThreaded = false;
+    TWSocketOptions FComponentOptions;
+    std::string FDnsResult;
+    std::vector<std::string> FDnsResultList;
+    int FDnsLookupHandle = 0;
+    bool FDnsLookupCompletedEarly = false;
+    TWSocketMessage FDnsLookupEarlyMessage;
+    int FLastError = 0;
+    int FReadCount = 0;
+    std::deque<std::unique_ptr<TBuffer>> FBufList;
+    int FBufSize = TBuffer::DefaultSize;
+    bool bAllSent = true;
+    bool FCloseInvoked = false;
+    bool bPaused = false;
+    bool FTerminated = false;
+    bool FDestroying = false;
+    TSocket FASocket = INVALID_SOCKET;
+    uint32_t FSelectEvent = 0;
+    uint64_t FSerial = 0;  // bumped whenever a new handle is adopted
+
+private:
+    void EnsureEndpoint();
+    void UpdateNotifiers();
+    void DropNotifiers();
+    void OnReadReady();
+    void OnWriteReady();
+    void StartLookup(const std::string& Name, bool Reverse);
+    void ResolveParameters();
+
+    std::unique_ptr<QObject> FWindowHandle;  // the notification endpoint
+    QSocketNotifier* FReadNotifier = nullptr;   // children of FWindowHandle
+    QSocketNotifier* FWriteNotifier = nullptr;
+    QObject* FDnsWatcher = nullptr;             // the outstanding lookup, child of FWindowHandle
+    bool FReadArmed = true;                     // no read notification until the next receive
+    int FNextDnsHandle = 0;
+    TSocket FNotifierHandle = INVALID_SOCKET;
+    uint16_t FPendingConnectError = 0;      // connect failed at once; reported by a posted message
+    uint64_t FRecvCalls = 0;                // receives so far (the read loop watches it)
+};

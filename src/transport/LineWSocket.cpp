@@ -1,0 +1,12 @@
+#include "transport/LineWSocket.h"
+
+TCustomLineWSocket::TCustomLineWSocket() = default;
+
+void TCustomLineWSocket::SetLineMode(bool Value)
+{
+    FLineMode = Value;
+}
+
+void TCustomLineWSocket::EditLine(int& /*Len*/)
+{
+}

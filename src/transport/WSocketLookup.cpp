@@ -1,0 +1,191 @@
+#include <arpa/inet.h>
+#include <netdb.h>
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/SocketErrors.h"
+#include "transport/CustomWSocket.h"
+#include "transport/WSocketResolve.h"
+
+// Asynchronous name lookup: the resolver runs on a pool thread and touches
+// nothing but its own arguments; its answer comes back through a future
+// watcher that belongs to the socket's endpoint, so it is delivered on the
+// socket's thread, and never after the socket or the request is gone.
+
+namespace wsa = platform::wsa;
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
+}
+
+struct LookupResult {
+    int error = 0;
+    std::vector<std::string> names;
+};
+
+// Runs on a pool thread: touches nothing but its arguments.
+LookupResult ForwardLookup(const std::string& name)
+{
+    LookupResult r;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    errno = 0;
+    const int rc = getaddrinfo(name.c_str(), nullptr, &hints, &res);
+    const int savedErrno = errno;
+    if (rc != 0) {
+        r.error = platform::socketErrorFromResolver(rc, savedErrno);
+        return r;
+    }
+    for (addrinfo* p = res; p && r.names.size() < 256; p = p->ai_next) {
+        if (p->ai_family != AF_INET)
+            continue;
+        const std::string dotted =
+            WSocketIPToStr(reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
+        bool seen = false;
+        for (const auto& n : r.names)
+            seen = seen || n == dotted;
+        if (!seen)
+            r.names.push_back(dotted);
+    }
+    freeaddrinfo(res);
+    if (r.names.empty())
+        r.error = wsa::WSANO_DATA;
+    return r;
+}
+
+LookupResult ReverseLookup(uint32_t netAddr)
+{
+    LookupResult r;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = netAddr;
+    char host[1025] = {0};
+    errno = 0;
+    const int rc = getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host,
+                               nullptr, 0, NI_NAMEREQD);
+    const int savedErrno = errno;
+    if (rc != 0) {
+        r.error = platform::socketErrorFromResolver(rc, savedErrno);
+        return r;
+    }
+    r.names.emplace_back(host);
+    return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Name lookup
+
+void TCustomWSocket::StartLookup(const std::string& Name, bool Reverse)
+{
+    EnsureEndpoint();
+    const int handle = ++FNextDnsHandle > 0 ? FNextDnsHandle : (FNextDnsHandle = 1);
+    auto promise = std::make_shared<QPromise<LookupResult>>();
+    QFuture<LookupResult> future = promise->future();
+    auto* watcher = new QFutureWatcher<LookupResult>(FWindowHandle.get());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, FWindowHandle.get(),
+                     [this, watcher, handle] {
+                         if (FDnsWatcher == watcher)
+                             FDnsWatcher = nullptr;
+                         watcher->deleteLater();
+                         if (watcher->future().resultCount() == 0)
+                             return;
+                         const LookupResult r = watcher->future().result();
+                         TWSocketMessage msg;
+                         msg.Kind = TWSocketMessage::wmDnsLookupDone;
+                         msg.Handle = handle;
+                         msg.Error = static_cast<uint16_t>(r.error);
+                         msg.Names = r.names;
+                         DispatchMessage(msg);
+                     });
+    watcher->setFuture(future);
+    FDnsWatcher = watcher;
+
+    uint32_t addr = 0;
+    if (Reverse)
+        addr = inet_addr(Trim(Name).c_str());
+    QThreadPool::globalInstance()->start([promise, Name, Reverse, addr] {
+        promise->start();
+        promise->addResult(Reverse ? ReverseLookup(addr) : ForwardLookup(Name));
+        promise->finish();
+    });
+    FDnsLookupHandle = handle;
+    if (FDnsLookupCompletedEarly) {
+        FDnsLookupCompletedEarly = false;
+        WndProc(FDnsLookupEarlyMessage);
+    }
+}
+
+void TCustomWSocket::DnsLookup(const std::string& HostName)
+{
+    if (HostName.empty()) {
+        RaiseException("DNS lookup: invalid host name.");
+        TriggerDnsLookupDone(wsa::WSAEINVAL);
+        return;
+    }
+    CancelDnsLookup();
+    FDnsResult.clear();
+    FDnsResultList.clear();
+
+    if (WSocketIsDottedIP(HostName)) {
+        FDnsResult = WSocketIPToStr(inet_addr(Trim(HostName).c_str()));
+        TriggerDnsLookupDone(0);
+        return;
+    }
+    FDnsLookupCompletedEarly = false;
+    StartLookup(HostName, false);
+    if (FDnsLookupHandle == 0)
+        RaiseExceptionFmt("%s: can't start DNS lookup, error #%d", HostName.c_str(),
+                          platform::lastSocketError());
+}
+
+void TCustomWSocket::ReverseDnsLookup(const std::string& HostAddr)
+{
+    if (HostAddr.empty()) {
+        RaiseException("DNS lookup: invalid host name.");
+        TriggerDnsLookupDone(wsa::WSAEINVAL);
+        return;
+    }
+    CancelDnsLookup();
+    FDnsResult.clear();
+    FDnsResultList.clear();
+    FDnsLookupCompletedEarly = false;
+    StartLookup(HostAddr, true);
+    if (FDnsLookupHandle == 0)
+        RaiseExceptionFmt("%s: can't start DNS lookup, error #%d", HostAddr.c_str(),
+                          platform::lastSocketError());
+}
+
+void TCustomWSocket::CancelDnsLookup()
+{
+    if (FDnsLookupHandle == 0)
+        return;
+    if (FDnsWatcher) {
+        // The lookup itself runs to its end on the pool thread; its result is
+        // simply never delivered.
+        FDnsWatcher->disconnect();
+        FDnsWatcher->deleteLater();
+        FDnsWatcher = nullptr;
+    }
+    FDnsLookupHandle = 0;
+    if (!FDestroying)
+        TriggerDnsLookupDone(wsa::WSAEINTR);
+}
+
