@@ -1,0 +1,615 @@
+// The request engine of the FTP client: property setters, the life cycle of a
+// request, reading the control connection, abort and the synchronous wait.
+#include "ftpclient/FtpCli.h"
+
+#include "transport/WSocket.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <unistd.h>
+
+namespace kiv {
+
+namespace {
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    // +1 keeps 0 free as the "not started" marker of transfers.
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+// Sharing modes and their file-open flags, in the order of TFtpShareMode.
+constexpr int kShareFlags[] = {0x00, 0x10, 0x20, 0x30, 0x40};
+
+}  // namespace
+
+std::int64_t FtpNowMs() { return NowMs(); }
+
+TCustomFtpCli::TCustomFtpCli()
+    : FEndpoint(std::make_unique<QObject>()),
+      FControlSocket(std::make_unique<TWSocket>()),
+      FDataSocket(std::make_unique<TWSocket>()),
+      FSendBuffer(kMaxBlockSize)
+{
+    FControlSocket->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t e) { ControlDnsLookupDone(e); };
+    FControlSocket->OnSessionConnected = [this](TCustomWSocket*, uint16_t e) { ControlSessionConnected(e); };
+    FControlSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { ControlDataAvailable(e); };
+    FControlSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { ControlSessionClosed(e); };
+    auto bg = [this](TCustomWSocket*, const std::exception& E, bool& CanClose) {
+        if (OnBgException)
+            OnBgException(this, E, CanClose);
+    };
+    FControlSocket->OnBgException = bg;
+    FDataSocket->OnBgException = bg;
+}
+
+TCustomFtpCli::~TCustomFtpCli()
+{
+    // Events must not reach a half-destroyed client.
+    FControlSocket->OnSessionClosed = nullptr;
+    FControlSocket->OnDnsLookupDone = nullptr;
+    FDataSocket->OnSessionClosed = nullptr;
+    CloseLocalFile();
+}
+
+// ---------------------------------------------------------------- properties
+
+void TCustomFtpCli::SetBlockSize(int size)
+{
+    // The block buffer holds 20480 bytes; a value outside would overrun it.
+    FBlockSize = std::clamp(size, 1, kMaxBlockSize);
+}
+
+TFtpShareMode TCustomFtpCli::ShareMode() const
+{
+    for (int m = ftpShareCompat; m <= ftpShareDenyNone; ++m)
+        if (kShareFlags[m] == FShareFlags)
+            return static_cast<TFtpShareMode>(m);
+    return ftpShareExclusive;
+}
+
+void TCustomFtpCli::SetShareMode(TFtpShareMode mode)
+{
+    FShareFlags = (mode >= ftpShareCompat && mode <= ftpShareDenyNone) ? kShareFlags[mode] : 0x10;
+}
+
+void TCustomFtpCli::SetPassive(bool passive)
+{
+    FPassive = FConnectionType == ftpDirect ? passive : true;
+}
+
+void TCustomFtpCli::SetConnectionType(TFtpConnectionType type)
+{
+    if (FConnected)
+        return;
+    FConnectionType = type;
+    static const char* const kLevels[] = {"", "", "4", "4A", "5"};
+    for (TWSocket* s : {FControlSocket.get(), FDataSocket.get()}) {
+        if (type == ftpDirect || type == ftpProxy) {
+            s->SetSocksAuthentication(socksNoAuthentication);
+        } else {
+            s->SetSocksLevel(kLevels[type]);
+            s->SetSocksAuthentication(socksAuthenticateUsercode);
+        }
+    }
+    if (type != ftpDirect)
+        FPassive = true;
+}
+
+std::string TCustomFtpCli::SocksServer() const { return FControlSocket->SocksServer(); }
+std::string TCustomFtpCli::SocksPort() const { return FControlSocket->SocksPort(); }
+std::string TCustomFtpCli::SocksUserCode() const { return FControlSocket->SocksUsercode(); }
+std::string TCustomFtpCli::SocksPassword() const { return FControlSocket->SocksPassword(); }
+
+void TCustomFtpCli::SetSocksServer(const std::string& s)
+{
+    FControlSocket->SetSocksServer(s);
+    FDataSocket->SetSocksServer(s);
+}
+
+void TCustomFtpCli::SetSocksPort(const std::string& s)
+{
+    FControlSocket->SetSocksPort(s);
+    FDataSocket->SetSocksPort(s);
+}
+
+void TCustomFtpCli::SetSocksUserCode(const std::string& s)
+{
+    FControlSocket->SetSocksUsercode(s);
+    FDataSocket->SetSocksUsercode(s);
+}
+
+void TCustomFtpCli::SetSocksPassword(const std::string& s)
+{
+    FControlSocket->SetSocksPassword(s);
+    FDataSocket->SetSocksPassword(s);
+}
+
+// ---------------------------------------------------------------- triggers
+
+void TCustomFtpCli::TriggerDisplay(const std::string& Msg)
+{
+    if (OnDisplay) {
+        std::string m = Msg;
+        OnDisplay(this, m);
+    }
+}
+
+void TCustomFtpCli::TriggerReadyToTransmit(bool& bCancel)
+{
+    if (OnReadyToTransmit)
+        OnReadyToTransmit(this, bCancel);
+}
+
+void TCustomFtpCli::TriggerDisplayFile(std::string& Msg)
+{
+    if (OnDisplayFile)
+        OnDisplayFile(this, Msg);
+}
+
+void TCustomFtpCli::TriggerProgress(std::int64_t Count, bool& Abort)
+{
+    if (OnProgress)
+        OnProgress(this, Count, Abort);
+}
+
+void TCustomFtpCli::HandleBackGroundException(const std::exception& E)
+{
+    bool canClose = true;
+    if (OnBgException)
+        OnBgException(this, E, canClose);
+}
+
+void TCustomFtpCli::SetState(TFtpState st)
+{
+    if (st == FState)
+        return;
+    FState = st;
+    if (OnStateChange)
+        OnStateChange(this);
+}
+
+void TCustomFtpCli::SetErrorMessage()
+{
+    if (FErrorMessage.empty())
+        FErrorMessage = FLastResponse;
+}
+
+void TCustomFtpCli::DisplayLine(const std::string& prefix, const std::string& line)
+{
+    TriggerDisplay(prefix + line);
+}
+
+void TCustomFtpCli::CheckReady() const
+{
+    if (FState != fsReady && FState != fsInternalReady)
+        throw FtpException("FTP component not ready");
+}
+
+// ---------------------------------------------------------------- requests
+
+void TCustomFtpCli::SendCommand(const std::string& Cmd)
+{
+    std::string cmd = Cmd;
+    if (OnCommand)
+        OnCommand(this, cmd);
+    TriggerDisplay("> " + cmd);
+    if (FControlSocket->State() == wsConnected)
+        FControlSocket->SendStr(cmd + "\r\n");
+}
+
+void TCustomFtpCli::ExecAsync(TFtpRequest rq, const std::string& cmd, const FtpAcceptedCodes& codes,
+                              Handler doneAsync)
+{
+    CheckReady();
+    if (!FConnected)
+        throw FtpException("FTP component not connected");
+    if (!FHighLevel)
+        FRequestType = rq;
+    FOkResponses = codes;
+    FRequestDoneFlag = false;
+    FNext = &TCustomFtpCli::NextExecAsync;
+    FDoneAsync = doneAsync;
+    SetState(fsWaitingResponse);
+    FAwaitingReply = true;
+    SendCommand(cmd);
+}
+
+void TCustomFtpCli::RunStep(FtpStep step, const std::string& cmd, Handler doneAsync)
+{
+    const FtpStepInfo* info = FindStepInfo(step);
+    CheckReady();
+    if (!FConnected)
+        throw FtpException("FTP component not connected");
+    FCurrentStep = step;
+    ExecAsync(info->request, cmd, info->codes, doneAsync);
+}
+
+
+void TCustomFtpCli::NextExecAsync()
+{
+    DisplayLine("< ", FLastResponse);
+    if (CodeAccepted(FOkResponses, FStatusCode)) {
+        FRequestResult = 0;
+    } else {
+        FRequestResult = FailureCode(FStatusCode);
+        SetErrorMessage();
+    }
+    if (FPassive && FStatusCode == 227)
+        FPasvResponse = FLastResponse;
+    if (FRequestResult == 0)
+        MineReply(FCurrentStep);
+    if (FDoneAsync)
+        (this->*FDoneAsync)();
+    else
+        TriggerRequestDone(FRequestResult);
+}
+
+// Reads the text between the first pair of double quotes after the code, a
+// doubled quote inside standing for one quote.
+static std::string QuotedDirectory(const std::string& reply)
+{
+    size_t i = 0;
+    while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9')
+        ++i;
+    while (i < reply.size() && reply[i] == ' ')
+        ++i;
+    std::string dir;
+    if (i >= reply.size() || reply[i] != '"')
+        return dir;
+    for (++i; i < reply.size(); ++i) {
+        if (reply[i] == '"') {
+            if (i + 1 < reply.size() && reply[i + 1] == '"') {
+                dir += '"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        dir += reply[i];
+    }
+    return dir;
+}
+
+static std::int64_t NumberAfterCode(const std::string& reply)
+{
+    size_t i = 0;
+    while (i < reply.size() && reply[i] >= '0' && reply[i] <= '9')
+        ++i;
+    while (i < reply.size() && (reply[i] == ' ' || reply[i] == '\t'))
+        ++i;
+    std::int64_t n = 0;
+    for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i)
+        if (n < (std::int64_t{1} << 56))
+            n = n * 10 + (reply[i] - '0');
+    return n;
+}
+
+void TCustomFtpCli::MineReply(FtpStep step)
+{
+    switch (step) {
+    case FtpStep::Size:
+        FSizeResult = NumberAfterCode(FLastResponse);
+        break;
+    case FtpStep::Cwd:
+    case FtpStep::Mkd:
+    case FtpStep::Pwd:
+    case FtpStep::CDup:
+        FDirResult = QuotedDirectory(FLastResponse);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomFtpCli::TriggerRequestDone(int error)
+{
+    if (FRequestDoneFlag)
+        return;
+    FRequestDoneFlag = true;
+    if (error == 0 && FHighLevel && FContinuation) {
+        if (FState != fsAbort)
+            SetState(fsInternalReady);
+        try {
+            (this->*FContinuation)();
+        } catch (const std::exception& e) {
+            SequenceStepFailed(e);
+        }
+        return;
+    }
+    SetState(fsReady);
+    // A Port request on its own prepares the data connection for the data
+    // command that follows; everything else leaves no data connection behind.
+    if (!(FRequestType == rqPort && !FHighLevel && error == 0))
+        CloseDataSocket();
+    if (FHighLevel && FSavedCode >= 0) {
+        FLastResponse = FSavedReply;
+        FStatusCode = FSavedCode;
+    }
+    FHighLevel = false;
+    FContinuation = nullptr;
+    PostRequestDone(FRequestType, error);
+}
+
+void TCustomFtpCli::PostRequestDone(TFtpRequest rq, int error)
+{
+    QMetaObject::invokeMethod(
+        FEndpoint.get(),
+        [this, rq, error] {
+            // Nothing may escape into the event loop.
+            try {
+                if (OnRequestDone)
+                    OnRequestDone(this, rq, error);
+            } catch (const std::exception& e) {
+                HandleBackGroundException(e);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// A step of a running sequence could not start (a usage error such as an
+// empty UserName). The step runs from the event loop, so nobody can catch the
+// exception: report it, drop the connection and end the request as failed.
+void TCustomFtpCli::SequenceStepFailed(const std::exception& e)
+{
+    FContinuation = nullptr;
+    FStepSet = 0;
+    bool canClose = true;
+    if (OnBgException)
+        OnBgException(this, e, canClose);
+    FRequestResult = 426;
+    FStatusCode = 426;
+    FLastResponse = std::string("426 ") + e.what();
+    SetErrorMessage();
+    CloseLocalFile();
+    CloseDataSocket();
+    if (canClose && FControlSocket->State() != wsClosed)
+        FControlSocket->Abort();  // completes the request through the closed path
+    FRequestDoneFlag = false;
+    FHighLevel = false;
+    if (FState != fsReady)
+        TriggerRequestDone(426);
+}
+
+// ---------------------------------------------------------------- control connection
+
+void TCustomFtpCli::Open()
+{
+    CheckReady();
+    if (FConnected)
+        throw FtpException("FTP component already connected");
+    if (!FHighLevel)
+        FRequestType = rqOpen;
+    FCurrentStep = FtpStep::Open;
+    FRequestDoneFlag = false;
+    FReceive.clear();
+    FRequestResult = 0;
+    FDnsResult.clear();
+    SetState(fsDnsLookup);
+    const std::string& host = FConnectionType == ftpProxy ? ProxyServer : HostName;
+    try {
+        FControlSocket->DnsLookup(host);
+    } catch (const ESocketException&) {
+        // An empty or unusable name: report it like a failed lookup.
+        if (FState == fsDnsLookup)
+            HostError(10022);
+    }
+}
+
+void TCustomFtpCli::HostError(int error)
+{
+    FLastResponse = "500 " + WSocketErrorDesc(error) + " (Winsock error #" + std::to_string(error) + ")";
+    FStatusCode = 500;
+    FRequestResult = 500;
+    SetErrorMessage();
+    TriggerRequestDone(error);
+}
+
+void TCustomFtpCli::ControlDnsLookupDone(std::uint16_t error)
+{
+    if (FState != fsDnsLookup && FState != fsAbort)
+        return;
+    if (error != 0) {
+        HostError(error);
+        return;
+    }
+    FDnsResult = FControlSocket->DnsResult();
+    try {
+        FControlSocket->SetAddr(FDnsResult);
+        FControlSocket->SetProto("tcp");
+        FControlSocket->SetPort(FPort);
+        SetState(fsWaitingBanner);
+        FControlSocket->Connect();
+    } catch (const ESocketException&) {
+        // An unknown service name or a socket that cannot be created.
+        int e = FControlSocket->LastError() ? FControlSocket->LastError() : 10022;
+        ControlConnectFailed(e);
+    }
+}
+
+void TCustomFtpCli::ControlConnectFailed(int error)
+{
+    FContinuation = nullptr;
+    HostError(error);
+    if (FControlSocket->State() != wsClosed)
+        FControlSocket->Close();
+    SetState(fsReady);
+}
+
+void TCustomFtpCli::ControlSessionConnected(std::uint16_t error)
+{
+    if (error != 0) {
+        ControlConnectFailed(error);
+        return;
+    }
+    FConnected = true;
+}
+
+void TCustomFtpCli::ControlDataAvailable(std::uint16_t error)
+{
+    if (FReceive.full()) {
+        // No line end within the whole buffer: the peer is not speaking FTP.
+        FControlSocket->Close();
+        return;
+    }
+    int n = FControlSocket->Receive(FReceive.freeSpace(), static_cast<int>(FReceive.freeCount()));
+    if (n == 0) {
+        FControlSocket->Close();
+        return;
+    }
+    if (n < 0)
+        return;
+    FReceive.commit(static_cast<size_t>(n));
+    std::string line;
+    while (FReceive.fill() > 0 && FReceive.nextLine(line, (Options & ftpAcceptLF) != 0)) {
+        FLastResponse = line;
+        if (OnResponse)
+            OnResponse(this);
+        if (!HandleReplyLine(error))
+            break;
+    }
+}
+
+bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
+{
+    const FtpReplyNumber number = ReadReplyNumber(FLastResponse);
+    switch (FState) {
+    case fsWaitingBanner:
+        DisplayLine("< ", FLastResponse);
+        if (!number.isFinal())
+            return true;
+        FStatusCode = number.code;
+        if (number.code != 220) {
+            SetErrorMessage();
+            FRequestResult = FailureCode(number.code);
+            FControlSocket->Close();
+            return false;
+        }
+        SetState(fsConnected);
+        if (OnSessionConnected)
+            OnSessionConnected(this, error);
+        TriggerRequestDone(0);
+        return true;
+    case fsWaitingResponse:
+        if (!number.isFinal())
+            return true;
+        FStatusCode = number.code;
+        FAwaitingReply = false;
+        if (!FNext)
+            throw FtpException("Program error: FNext is nil");
+        (this->*FNext)();
+        return true;
+    default:
+        DisplayLine("< ", FLastResponse);
+        return true;
+    }
+}
+
+void TCustomFtpCli::ControlSessionClosed(std::uint16_t error)
+{
+    if ((FAwaitingReply || FState == fsWaitingBanner) && FRequestResult == 0 && FState != fsAbort) {
+        // The server went away before answering: that is no success.
+        FStatusCode = 421;
+        FRequestResult = 421;
+        FLastResponse = "421 Connection closed by the server";
+        if (error != 0)
+            FLastResponse += " (Winsock error #" + std::to_string(error) + ")";
+        SetErrorMessage();
+    }
+    FAwaitingReply = false;
+    if (FConnected) {
+        FConnected = false;
+        if (FState != fsAbort)
+            SetState(fsNotConnected);
+        if (OnSessionClosed)
+            OnSessionClosed(this, error);
+    }
+    if (FState != fsAbort)
+        SetState(fsInternalReady);
+    TriggerRequestDone(FRequestResult);
+    // Nothing left to wait for once the request has been reported.
+    if (FRequestDoneFlag && FState == fsInternalReady && !FHighLevel)
+        SetState(fsReady);
+}
+
+void TCustomFtpCli::QuitDone()
+{
+    FControlSocket->Close();
+}
+
+void TCustomFtpCli::Abort()
+{
+    const bool wasLookup = FState == fsDnsLookup;
+    if (!FRequestDoneFlag && !FHighLevel && FRequestResult == 0)
+        FRequestResult = 426;  // an aborted request did not succeed
+    SetState(fsAbort);
+    CloseLocalFile();
+    if (wasLookup)
+        FControlSocket->CancelDnsLookup();
+    if (FControlSocket->State() != wsClosed)
+        FControlSocket->Close();
+    CloseDataSocket();
+    if (!FRequestDoneFlag && FHighLevel && FContinuation) {
+        // The connection was not up yet: let the sequence see the abort.
+        TriggerRequestDone(0);
+    } else if (!FRequestDoneFlag) {
+        TriggerRequestDone(FRequestResult);
+    }
+    CloseLocalFile();
+    FConnected = false;
+    SetState(fsReady);
+}
+
+void TCustomFtpCli::MessagePump()
+{
+    if (MultiThreaded) {
+        FControlSocket->MessagePump();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---------------------------------------------------------------- TFtpClient
+
+TFtpClient::TFtpClient() = default;
+
+void TFtpClient::TriggerProgress(std::int64_t Count, bool& Abort)
+{
+    if (Timeout > 0)
+        FTimeStop = NowMs() + std::int64_t{Timeout} * 1000;
+    TCustomFtpCli::TriggerProgress(Count, Abort);
+}
+
+bool TFtpClient::WaitUntilReady()
+{
+    FTimeStop = NowMs() + std::int64_t{Timeout} * 1000;
+    for (;;) {
+        if (State() == fsReady)
+            return RequestResult() == 0;
+        if (QCoreApplication::closingDown() || (Timeout > 0 && NowMs() > FTimeStop))
+            break;
+        MessagePump();
+    }
+    Abort();
+    SetTimeoutOutcome();
+    return false;
+}
+
+bool TFtpClient::Synchronize(void (TCustomFtpCli::*proc)())
+{
+    try {
+        (this->*proc)();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return WaitUntilReady();
+}
+
+}  // namespace kiv

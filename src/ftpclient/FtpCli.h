@@ -1,0 +1,326 @@
+#pragma once
+// TCustomFtpCli: an asynchronous FTP client. Every operation sends one command
+// (or starts a scripted sequence of commands) and returns at once; the outcome
+// arrives later, always from the event loop, as OnRequestDone. TFtpClient adds
+// the blocking wait used for the synchronous Quit and Abort.
+//
+// The component owns two sockets: the control connection and the data
+// connection used by listings and file transfers.
+#include "ftpclient/FtpReplyReader.h"
+#include "ftpclient/FtpTables.h"
+#include "ftpclient/FtpTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QObject;
+class TWSocket;
+class TCustomWSocket;
+
+namespace kiv {
+
+class TCustomFtpCli;
+
+using TFtpDisplay = std::function<void(TCustomFtpCli* Sender, std::string& Msg)>;
+using TFtpCommand = std::function<void(TCustomFtpCli* Sender, std::string& Cmd)>;
+// Count is the position in the file (ByteCount + ResumeAt); 64-bit so files
+// beyond 2 GiB keep counting correctly.
+using TFtpProgress = std::function<void(TCustomFtpCli* Sender, std::int64_t Count, bool& Abort)>;
+using TFtpRequestDone = std::function<void(TCustomFtpCli* Sender, TFtpRequest RqType, int Error)>;
+using TFtpReadyToTransmit = std::function<void(TCustomFtpCli* Sender, bool& bCancel)>;
+using TFtpSessionEvent = std::function<void(TCustomFtpCli* Sender, int Error)>;
+using TFtpNotifyEvent = std::function<void(TCustomFtpCli* Sender)>;
+using TFtpBgException =
+    std::function<void(TCustomFtpCli* Sender, const std::exception& E, bool& CanClose)>;
+
+class TCustomFtpCli {
+public:
+    static constexpr int kMaxBlockSize = 20480;
+
+    TCustomFtpCli();
+    virtual ~TCustomFtpCli();
+    TCustomFtpCli(const TCustomFtpCli&) = delete;
+    TCustomFtpCli& operator=(const TCustomFtpCli&) = delete;
+
+    // ---- Published properties (plain values are read by the operations) ----
+    int Timeout = 15;               // seconds of inactivity for the synchronous wait; <= 0: none
+    bool MultiThreaded = false;
+    std::string HostName;
+    std::string UserName;
+    std::string PassWord;
+    std::string HostDirName;
+    std::string HostFileName;
+    std::string LocalFileName;      // also the raw line of Quote and the new name of RenTo
+    bool DisplayFileFlag = false;
+    // While OnDisplayFile runs: true when a line end followed the piece in the
+    // same read, false when the read ended inside the line. Listing readers use
+    // it to join a line that two reads cut apart.
+    bool DisplayPieceEndsLine() const { return FDisplayPieceEndsLine; }
+    TFtpOptions Options = ftpAcceptLF;
+    std::string ProxyServer;
+    std::int64_t ResumeAt = 0;
+
+    // The control port (number or service name). Named GetPort/SetPort because
+    // Port() is the operation that prepares a data connection.
+    const std::string& GetPort() const { return FPort; }
+    void SetPort(const std::string& port) { FPort = port; }
+
+    int BlockSize() const { return FBlockSize; }
+    void SetBlockSize(int size);    // held within 1..20480
+    bool Binary() const { return FType == 'I'; }
+    void SetBinary(bool binary) { FType = binary ? 'I' : 'A'; }
+    TFtpShareMode ShareMode() const;
+    void SetShareMode(TFtpShareMode mode);
+    TFtpConnectionType ConnectionType() const { return FConnectionType; }
+    void SetConnectionType(TFtpConnectionType type);
+    bool Passive() const { return FPassive; }
+    void SetPassive(bool passive);
+    std::string SocksServer() const;
+    void SetSocksServer(const std::string& s);
+    std::string SocksPort() const;
+    void SetSocksPort(const std::string& s);
+    std::string SocksUserCode() const;
+    void SetSocksUserCode(const std::string& s);
+    std::string SocksPassword() const;
+    void SetSocksPassword(const std::string& s);
+
+    // ---- Public, read-only ----
+    TFtpState State() const { return FState; }
+    int StatusCode() const { return FStatusCode; }
+    const std::string& LastResponse() const { return FLastResponse; }
+    const std::string& ErrorMessage() const { return FErrorMessage; }
+    const std::string& DirResult() const { return FDirResult; }
+    std::int64_t SizeResult() const { return FSizeResult; }
+    std::int64_t ByteCount() const { return FByteCount; }
+    bool Connected() const { return FConnected; }
+
+    // ---- Events ----
+    TFtpDisplay OnDisplay;
+    TFtpDisplay OnDisplayFile;
+    TFtpCommand OnCommand;
+    TFtpNotifyEvent OnResponse;
+    TFtpProgress OnProgress;
+    TFtpSessionEvent OnSessionConnected;
+    TFtpSessionEvent OnSessionClosed;
+    TFtpRequestDone OnRequestDone;
+    TFtpNotifyEvent OnStateChange;
+    TFtpReadyToTransmit OnReadyToTransmit;
+    TFtpBgException OnBgException;
+
+    // ---- Operations ----
+    virtual void SendCommand(const std::string& Cmd);
+    virtual void Port();
+    virtual void TransferStats();
+    virtual void Open();
+    virtual void User();
+    virtual void Pass();
+    virtual void Connect();
+    virtual void Quit();
+    virtual void Abort();
+    virtual void Get();
+    virtual void RetrCmd();
+    virtual void Receive();
+    virtual void Put();
+    virtual void StorCmd();
+    virtual void Transmit();
+    virtual void Append();
+    virtual void AppeCmd();
+    virtual void AppendFile();
+    virtual void ListCmd();
+    virtual void Dir();
+    virtual void NlstCmd();
+    virtual void Ls();
+    virtual void TypeSet();
+    virtual void TypeBinary();
+    virtual void TypeAscii();
+    virtual void Pwd();
+    virtual void Cwd();
+    virtual void CDup();
+    virtual void Directory();
+    virtual void List();
+    virtual void Syst();
+    virtual void SystemInfo();
+    virtual void Size();
+    virtual void FileSize();
+    virtual void Mkd();
+    virtual void MkDir();
+    virtual void Rmd();
+    virtual void RmDir();
+    virtual void Dele();
+    virtual void Delete();
+    virtual void RenFrom();
+    virtual void RenTo();
+    virtual void Rename();
+    virtual void RenameFile();
+    virtual void Quote();
+    virtual void DoQuote();
+    virtual void Rest();
+    virtual void RestGet();
+    virtual void RestartReceive();
+    virtual void RestPut();
+    virtual void RestartTransmit();
+
+protected:
+    virtual void TriggerDisplay(const std::string& Msg);
+    virtual void TriggerReadyToTransmit(bool& bCancel);
+    virtual void TriggerDisplayFile(std::string& Msg);
+    virtual void TriggerProgress(std::int64_t Count, bool& Abort);
+    virtual void HandleBackGroundException(const std::exception& E);
+
+    // Runs the event loop once (used by the synchronous wait).
+    void MessagePump();
+    int RequestResult() const { return FRequestResult; }
+    void SetTimeoutOutcome()
+    {
+        FErrorMessage = "426 Timeout";
+        FStatusCode = 426;
+    }
+
+private:
+    using Handler = void (TCustomFtpCli::*)();
+    using DataHandler = void (TCustomFtpCli::*)(std::uint16_t);
+
+    // A reply that fails must never be reported as 0 (success), whatever
+    // number the server wrote.
+    static int FailureCode(int code) { return code > 0 ? code : 500; }
+
+    // -- request engine --
+    void SetState(TFtpState st);
+    void SetErrorMessage();
+    void CheckReady() const;
+    void ExecAsync(TFtpRequest rq, const std::string& cmd, const FtpAcceptedCodes& codes,
+                   Handler doneAsync = nullptr);
+    void RunStep(FtpStep step, const std::string& cmd, Handler doneAsync = nullptr);
+    void NextExecAsync();        // the reply check
+    void TriggerRequestDone(int error);  // request completion
+    void PostRequestDone(TFtpRequest rq, int error);
+    void MineReply(FtpStep step);
+    void DisplayLine(const std::string& prefix, const std::string& line);
+
+    // -- control connection --
+    void ControlDnsLookupDone(std::uint16_t error);
+    void ControlSessionConnected(std::uint16_t error);
+    void ControlDataAvailable(std::uint16_t error);
+    void ControlSessionClosed(std::uint16_t error);
+    bool HandleReplyLine(std::uint16_t error);
+    void HostError(int error);
+    void ControlConnectFailed(int error);
+    void SequenceStepFailed(const std::exception& e);
+    void QuitDone();
+
+    // -- sequences --
+    void HighLevelAsync(FtpSequence seq);
+    void NextStep();             // the dispatcher
+    void RunStepById(FtpStep step);
+
+    // -- data connection --
+    void PrepareDataSocket();
+    void StartDownload(TFtpRequest rq, FtpStep step, const char* command);
+    void StartUpload(bool append);
+    bool OpenLocalFile(bool upload);
+    void CloseLocalFile();
+    void CloseDataSocket();
+    bool ConnectPassiveData(DataHandler connected);
+    void DataConnectError(std::uint16_t error);
+    void SetDownloadHandlers();
+    void DownloadFirstReply();
+    void DownloadSecondReply();
+    void DownloadAccept(std::uint16_t error);
+    void DownloadPassiveConnected(std::uint16_t error);
+    void DownloadData(std::uint16_t error);
+    void DownloadClosed(std::uint16_t error);
+    void DisplayPieces(const char* data, size_t n);
+    void UploadFirstReply();
+    void UploadSecondReply();
+    void UploadAccept(std::uint16_t error);
+    void UploadPassiveConnected(std::uint16_t error);
+    void UploadDiscard(std::uint16_t error);
+    void UploadClosed(std::uint16_t error);
+    void UploadStart();
+    void SendNextBlock(std::uint16_t error);
+    void TransferFailed(const char* notice);
+    void TransferCheckEnd();
+    void PostUploadStart();
+
+    // -- owned resources --
+    std::unique_ptr<QObject> FEndpoint;   // target of deferred calls on the owning thread
+    std::unique_ptr<TWSocket> FControlSocket;
+    std::unique_ptr<TWSocket> FDataSocket;
+    int FLocalFd = -1;                    // local file of the running transfer
+    bool FLocalError = false;             // reading or writing it failed
+    FtpReplyReader FReceive;
+    std::vector<char> FSendBuffer;        // block buffer of uploads
+    std::vector<char> FReceiveBuffer;     // one chunk of received data
+    bool FDisplayPieceEndsLine = false;
+
+    // -- properties behind accessors --
+    std::string FPort = "ftp";
+    int FBlockSize = 1514;
+    char FType = 'I';
+    int FShareFlags = 0x10;
+    TFtpConnectionType FConnectionType = ftpDirect;
+    bool FPassive = false;
+    std::string FSocksServer, FSocksPort, FSocksUserCode, FSocksPassword;
+
+    TFtpState FState = fsReady;
+    int FStatusCode = 0;
+    std::string FLastResponse;
+    std::string FErrorMessage;
+    std::string FDirResult;
+    std::int64_t FSizeResult = 0;
+    std::int64_t FByteCount = 0;
+    bool FConnected = false;
+
+    // -- request in progress --
+    TFtpRequest FRequestType = rqNone;
+    int FRequestResult = 0;
+    bool FHighLevel = false;          // a sequence is running
+    FtpStepSet FStepSet = 0;
+    FtpStep FCurrentStep = FtpStep::None;
+    int FSequenceResult = 0;
+    std::string FSavedReply;
+    int FSavedCode = -1;
+    FtpAcceptedCodes FOkResponses{};
+    Handler FNext = nullptr;          // receives each final reply line
+    Handler FDoneAsync = nullptr;     // runs instead of the completion (QUIT)
+    Handler FContinuation = nullptr;  // next step of a running sequence
+    bool FRequestDoneFlag = true;     // the current request has completed
+    bool FAwaitingReply = false;      // a command was sent and its final reply has not come
+    std::string FDnsResult;
+    std::string FPasvResponse;
+    std::string FDataCommand;
+    std::uint64_t FGeneration = 0;    // invalidates posted calls of an old transfer
+
+    // -- transfer state --
+    bool FAppendFlag = false;
+    bool FUploading = false;
+    bool FFileReceived = false;       // the final reply of the transfer arrived
+    bool FDataClosed = false;         // the data connection has closed
+    bool FDataConnected = false;
+    bool FPutAccepted = false;
+    bool FEofFlag = false;
+    int FDataError = 0;
+    std::int64_t FStartTime = 0;
+    std::int64_t FStopTime = 0;
+};
+
+class TFtpClient : public TCustomFtpCli {
+public:
+    TFtpClient();
+    // Calls `proc` and waits until the client is ready again. An exception of
+    // the operation is swallowed; the result is then False. Timeout: False with
+    // StatusCode 426 and ErrorMessage "426 Timeout".
+    bool Synchronize(void (TCustomFtpCli::*proc)());
+    bool WaitUntilReady();
+
+protected:
+    void TriggerProgress(std::int64_t Count, bool& Abort) override;
+
+private:
+    std::int64_t FTimeStop = 0;
+};
+
+}  // namespace kiv

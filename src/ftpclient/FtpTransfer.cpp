@@ -1,0 +1,650 @@
+// Data connections of the FTP client: the Port step, downloads (RETR, LIST,
+// NLST), uploads (STOR, APPE) and the transfer statistics.
+#include "ftpclient/FtpCli.h"
+
+#include "transport/WSocket.h"
+
+#include <QObject>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kiv {
+
+std::int64_t FtpNowMs();
+
+namespace {
+
+// Listings are read in 2048-byte chunks: the pieces handed to OnDisplayFile
+// are cut at chunk ends, and callers see the same pieces as ever. File data
+// are read in larger chunks, which costs far fewer system calls per byte.
+constexpr int kListingChunk = 2048;
+constexpr int kFileChunk = 65536;
+
+bool WriteAll(int fd, const char* data, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// Reads the data port from a 227 reply: the two numbers after the four
+// address numbers inside the parentheses. The address numbers are not used.
+bool ParsePasvPort(const std::string& reply, std::uint16_t& port)
+{
+    std::string s = reply;
+    size_t open = s.find('(');
+    if (open != std::string::npos) {
+        s.erase(0, open + 1);
+    } else {
+        // Some servers leave out the parentheses: start after the code.
+        size_t blank = s.find(' ');
+        if (blank == std::string::npos)
+            return false;
+        s.erase(0, blank + 1);
+    }
+    for (int i = 0; i < 4; ++i) {
+        size_t comma = s.find(',');
+        if (comma == std::string::npos)
+            return false;
+        s.erase(0, comma + 1);
+    }
+    size_t comma = s.find(',');
+    if (comma == std::string::npos)
+        return false;
+    std::string high = s.substr(0, comma);
+    s.erase(0, comma + 1);
+    std::string low = s.substr(0, s.find(')'));
+    auto number = [](std::string t, int& v) {
+        while (!t.empty() && t.front() == ' ')
+            t.erase(0, 1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '.' || t.back() == '\r'))
+            t.pop_back();
+        if (t.empty() || t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        v = std::stoi(t);
+        return v <= 255;
+    };
+    int h = 0, l = 0;
+    if (!number(high, h) || !number(low, l) || h * 256 + l == 0)
+        return false;
+    port = static_cast<std::uint16_t>(h * 256 + l);
+    return true;
+}
+
+// Some servers connect to our PORT address at once, before the data command;
+// the listening socket announced that connection while nobody waited for it.
+bool ConnectionPending(TWSocket& socket)
+{
+    if (socket.State() != wsListening)
+        return false;
+    pollfd p{socket.HSocket(), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+bool LocalAddress(TWSocket& socket, unsigned char out[4])
+{
+    sockaddr_in name{};
+    int len = sizeof(name);
+    if (socket.GetSockName(name, len) != 0)
+        return false;
+    std::memcpy(out, &name.sin_addr.s_addr, 4);
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Port step
+
+void TCustomFtpCli::PrepareDataSocket()
+{
+    FDataSocket->OnSessionAvailable = nullptr;
+    FDataSocket->OnSessionClosed = nullptr;
+    FDataSocket->OnDataAvailable = nullptr;
+    FDataSocket->OnSessionConnected = nullptr;
+    FDataSocket->OnDataSent = nullptr;
+    CloseDataSocket();
+    FDataSocket->SetProto("tcp");
+    FDataSocket->SetAddr("0.0.0.0");
+    FDataSocket->SetPort("0");
+}
+
+void TCustomFtpCli::Port()
+{
+    CheckReady();
+    if (!FConnected)
+        throw FtpException("FTP component not connected");
+    PrepareDataSocket();
+    unsigned char a[4] = {0, 0, 0, 0};
+    LocalAddress(*FControlSocket, a);
+    std::string cmd = "PASV";
+    if (!FPassive) {
+        // Listen only where the server reaches us: the control connection's
+        // local address, not every interface of the machine.
+        char local[32];
+        std::snprintf(local, sizeof local, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
+        FDataSocket->SetAddr(local);
+        FDataSocket->SetLingerOnOff(wsLingerOn);
+        FDataSocket->SetLingerTimeout(10);
+        FDataSocket->Listen();
+        const int p = std::atoi(FDataSocket->GetXPort().c_str());
+        char buf[64];
+        std::string peer = FControlSocket->GetPeerAddr();
+        if (peer == "error")
+            peer = FDnsResult;
+        if (peer == "127.0.0.1")
+            std::snprintf(buf, sizeof buf, "PORT 127,0,0,1,%d,%d", p / 256, p % 256);
+        else
+            std::snprintf(buf, sizeof buf, "PORT %d,%d,%d,%d,%d,%d", a[0], a[1], a[2], a[3], p / 256, p % 256);
+        cmd = buf;
+    }
+    FByteCount = 0;
+    RunStep(FtpStep::Port, cmd);
+}
+
+// ---------------------------------------------------------------- shared pieces
+
+bool TCustomFtpCli::OpenLocalFile(bool upload)
+{
+    // Linux has no mandatory sharing modes; ShareMode is kept for callers
+    // but does not lock the file.
+    if (upload) {
+        FLocalFd = ::open(LocalFileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (FLocalFd >= 0 && ResumeAt > 0 && ::lseek(FLocalFd, ResumeAt, SEEK_SET) < 0)
+            CloseLocalFile();
+    } else if (ResumeAt <= 0) {
+        FLocalFd = ::open(LocalFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } else {
+        FLocalFd = ::open(LocalFileName.c_str(), O_WRONLY | O_CLOEXEC);
+        // Whatever lay beyond the resume offset would otherwise survive at
+        // the end of the file.
+        if (FLocalFd >= 0 && (::ftruncate(FLocalFd, ResumeAt) != 0 || ::lseek(FLocalFd, ResumeAt, SEEK_SET) < 0))
+            CloseLocalFile();
+    }
+    FLocalError = false;
+    return FLocalFd >= 0;
+}
+
+void TCustomFtpCli::CloseLocalFile()
+{
+    if (FLocalFd >= 0) {
+        ::close(FLocalFd);
+        FLocalFd = -1;
+    }
+}
+
+void TCustomFtpCli::CloseDataSocket()
+{
+    if (FDataSocket && FDataSocket->State() != wsClosed)
+        FDataSocket->Close();
+}
+
+bool TCustomFtpCli::ConnectPassiveData(DataHandler connected)
+{
+    std::uint16_t port = 0;
+    if (!ParsePasvPort(FPasvResponse, port)) {
+        FLastResponse = "Unable to establish data connection, invalid passive reply: " + FPasvResponse;
+        FStatusCode = 550;
+        SetErrorMessage();
+        CloseLocalFile();
+        CloseDataSocket();
+        ResumeAt = 0;
+        TriggerRequestDone(550);
+        return false;
+    }
+    // Connect to the server we already talk to, never to the address written
+    // in the reply: a server must not be able to send us elsewhere.
+    FDataSocket->SetAddr(FDnsResult);
+    FDataSocket->SetPort(std::to_string(port));
+    FDataSocket->OnSessionConnected = [this, connected](TCustomWSocket*, uint16_t e) { (this->*connected)(e); };
+    FDataSocket->SetLingerOnOff(wsLingerOff);
+    FDataSocket->SetLingerTimeout(0);
+    FDataSocket->Connect();
+    return true;
+}
+
+void TCustomFtpCli::DataConnectError(std::uint16_t error)
+{
+    FLastResponse = "Unable to establish data connection, error #" + std::to_string(error);
+    FStatusCode = 550;
+    SetErrorMessage();
+    CloseLocalFile();
+    CloseDataSocket();
+    ResumeAt = 0;
+    TriggerRequestDone(550);
+}
+
+void TCustomFtpCli::TransferFailed(const char* notice)
+{
+    SetErrorMessage();
+    FNext = nullptr;
+    CloseLocalFile();
+    CloseDataSocket();
+    if (notice)
+        TriggerDisplay(notice);
+    ResumeAt = 0;
+    TriggerRequestDone(FailureCode(FStatusCode));
+}
+
+void TCustomFtpCli::TransferCheckEnd()
+{
+    if (!(FFileReceived && FDataClosed))
+        return;
+    TransferStats();
+    ResumeAt = 0;
+    int result = FDataError;
+    if (result == 0 && FLocalError) {
+        // The server may well say 226, but the copy is incomplete.
+        result = FUploading ? 426 : 550;
+        FStatusCode = result;
+        FLastResponse = std::to_string(result) + (FUploading ? " Error reading local file " : " Error writing local file ") + LocalFileName;
+        SetErrorMessage();
+    }
+    TriggerRequestDone(result);
+}
+
+void TCustomFtpCli::TransferStats()
+{
+    FStopTime = FtpNowMs();
+    const std::int64_t ms = FStartTime ? FStopTime - FStartTime : 0;
+    std::string line = "! " + std::to_string(FByteCount) + " bytes received/sent in " +
+                       std::to_string(ms / 1000) + " seconds";
+    if (ms != 0) {
+        const std::int64_t rate = FByteCount <= 32767 ? FByteCount * 1000 / ms : (FByteCount / ms) * 1000;
+        line += " (" + std::to_string(rate) + " Bytes/sec)";
+    }
+    TriggerDisplay(line);
+}
+
+// ---------------------------------------------------------------- downloads
+
+void TCustomFtpCli::RetrCmd() { StartDownload(rqGet, FtpStep::Get, "RETR"); }
+void TCustomFtpCli::ListCmd() { StartDownload(rqDir, FtpStep::Dir, "LIST"); }
+void TCustomFtpCli::NlstCmd() { StartDownload(rqLs, FtpStep::Ls, "NLST"); }
+
+void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* command)
+{
+    CheckReady();
+    if (!FConnected)
+        throw FtpException(std::string(command) + ": not connected");
+    if (LocalFileName.empty() && !DisplayFileFlag)
+        throw FtpException("LocalFileName empty");
+    if (!FHighLevel)
+        FRequestType = rq;
+    FCurrentStep = step;
+    FDataCommand = command;
+    FUploading = false;
+    FFileReceived = false;
+    FDataClosed = false;
+    FRequestDoneFlag = false;
+    FByteCount = 0;
+    FDataError = 0;
+    FStartTime = 0;
+    FLocalError = false;
+    FDataSocket->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { DownloadAccept(e); };
+    CloseLocalFile();
+    if (!DisplayFileFlag) {
+        if (!OpenLocalFile(false)) {
+            FLastResponse = "Unable to open local file " + LocalFileName;
+            FStatusCode = 550;
+            SetErrorMessage();
+            CloseDataSocket();
+            ResumeAt = 0;
+            TriggerRequestDone(550);
+            return;
+        }
+    }
+    SetState(fsWaitingResponse);
+    FNext = &TCustomFtpCli::DownloadFirstReply;
+    FDoneAsync = nullptr;
+    if (FPassive && !ConnectPassiveData(&TCustomFtpCli::DownloadPassiveConnected))
+        return;
+    if (!FPassive && ConnectionPending(*FDataSocket))
+        DownloadAccept(0);
+    FAwaitingReply = true;
+    SendCommand(HostFileName.empty() ? FDataCommand : FDataCommand + " " + HostFileName);
+}
+
+void TCustomFtpCli::SetDownloadHandlers()
+{
+    FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { DownloadClosed(e); };
+    FDataSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { DownloadData(e); };
+    FDataSocket->OnDataSent = nullptr;
+}
+
+void TCustomFtpCli::DownloadAccept(std::uint16_t error)
+{
+    if (FDataSocket->State() != wsListening)
+        return;  // already accepted
+    TSocket h = error ? INVALID_SOCKET : FDataSocket->Accept();
+    FDataSocket->OnSessionAvailable = nullptr;
+    FDataSocket->Close();
+    if (h == INVALID_SOCKET) {
+        DataConnectError(error ? error : 10022);
+        return;
+    }
+    SetDownloadHandlers();
+    FDataSocket->Dup(h);
+    FStartTime = FtpNowMs();
+}
+
+void TCustomFtpCli::DownloadPassiveConnected(std::uint16_t error)
+{
+    if (error != 0) {
+        DataConnectError(error);
+        return;
+    }
+    SetDownloadHandlers();
+    FStartTime = FtpNowMs();
+}
+
+void TCustomFtpCli::DownloadFirstReply()
+{
+    DisplayLine("< ", FLastResponse);
+    if (FStatusCode == 150 || FStatusCode == 125) {
+        FNext = &TCustomFtpCli::DownloadSecondReply;
+        FAwaitingReply = true;
+        return;
+    }
+    TransferFailed(nullptr);
+}
+
+void TCustomFtpCli::DownloadSecondReply()
+{
+    DisplayLine("< ", FLastResponse);
+    if (FStatusCode == 125 || FStatusCode == 226 || FStatusCode == 250) {
+        FFileReceived = true;
+        TransferCheckEnd();
+        return;
+    }
+    TransferFailed("! RETR/LIST/NLST Failed");
+}
+
+void TCustomFtpCli::DownloadData(std::uint16_t)
+{
+    bool abort = false;
+    TriggerProgress(FByteCount + ResumeAt, abort);
+    if (abort) {
+        TriggerDisplay("! Abort requested");
+        FDataSocket->Close();
+        return;
+    }
+    const int chunk = DisplayFileFlag ? kListingChunk : kFileChunk;
+    if (FReceiveBuffer.size() < static_cast<size_t>(chunk))
+        FReceiveBuffer.resize(chunk);
+    const int n = FDataSocket->Receive(FReceiveBuffer.data(), chunk);
+    if (n > 0) {
+        FByteCount += n;
+        if (FLocalFd >= 0 && !WriteAll(FLocalFd, FReceiveBuffer.data(), static_cast<size_t>(n))) {
+            TriggerDisplay("! Error writing local file");
+            FLocalError = true;
+            CloseLocalFile();
+            FDataSocket->Shutdown(2);
+            return;
+        }
+        if (DisplayFileFlag)
+            DisplayPieces(FReceiveBuffer.data(), static_cast<size_t>(n));
+    } else if (n < 0 && FDataSocket->State() == wsConnected && FDataSocket->LastError() != 10035) {
+        TriggerDisplay("! Data: Receive error " + std::to_string(FDataSocket->LastError()));
+        FDataSocket->Shutdown(2);
+    }
+}
+
+// Cuts one received chunk into pieces at CR and LF bytes. A run of line ends
+// produces no empty pieces; a chunk that starts with a line end produces one
+// empty first piece (the end of a line cut by the previous chunk).
+void TCustomFtpCli::DisplayPieces(const char* data, size_t n)
+{
+    size_t i = 0;
+    while (i < n) {
+        size_t j = i;
+        while (j < n && data[j] != '\r' && data[j] != '\n')
+            ++j;
+        std::string piece(data + i, j - i);
+        FDisplayPieceEndsLine = j < n;
+        TriggerDisplayFile(piece);
+        while (j < n && (data[j] == '\r' || data[j] == '\n'))
+            ++j;
+        i = j;
+    }
+}
+
+void TCustomFtpCli::DownloadClosed(std::uint16_t error)
+{
+    CloseLocalFile();
+    FDataClosed = true;
+    FDataError = error;
+    TransferCheckEnd();
+}
+
+// ---------------------------------------------------------------- uploads
+
+void TCustomFtpCli::StorCmd() { StartUpload(false); }
+void TCustomFtpCli::AppeCmd() { StartUpload(true); }
+
+void TCustomFtpCli::StartUpload(bool append)
+{
+    CheckReady();
+    if (!FConnected)
+        throw FtpException("STOR/APPE: not connected");
+    if (LocalFileName.empty())
+        throw FtpException("LocalFileName empty");
+    FAppendFlag = append;
+    FUploading = true;
+    FRequestType = append ? rqAppend : rqPut;
+    FCurrentStep = append ? FtpStep::Append : FtpStep::Put;
+    FFileReceived = false;
+    FDataClosed = false;
+    FRequestDoneFlag = false;
+    FDataConnected = false;
+    FPutAccepted = false;
+    FStartTime = 0;
+    FByteCount = 0;
+    FDataError = 0;
+    FLocalError = false;
+    ++FGeneration;
+
+    bool cancel = false;
+    TriggerReadyToTransmit(cancel);
+    if (cancel) {
+        FErrorMessage = "426 Transmit cancelled by application";
+        FStatusCode = 426;
+        TriggerDisplay("! " + FErrorMessage);
+        ResumeAt = 0;
+        TriggerRequestDone(426);
+        return;
+    }
+    FDataSocket->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { UploadAccept(e); };
+    CloseLocalFile();
+    if (!OpenLocalFile(true)) {
+        FErrorMessage = "426 Unable to open local file " + LocalFileName;
+        FStatusCode = 426;
+        TriggerDisplay("! " + FErrorMessage);
+        CloseDataSocket();
+        ResumeAt = 0;
+        TriggerRequestDone(426);
+        return;
+    }
+    FEofFlag = false;
+    // Busy from here on, also while a passive data connection is being made.
+    SetState(fsWaitingResponse);
+    FNext = &TCustomFtpCli::UploadFirstReply;
+    FDoneAsync = nullptr;
+    FAwaitingReply = true;
+    if (FPassive) {
+        ConnectPassiveData(&TCustomFtpCli::UploadPassiveConnected);
+        return;  // the command goes out once the data connection is up
+    }
+    if (ConnectionPending(*FDataSocket))
+        UploadAccept(0);
+    SendCommand((append ? "APPE " : "STOR ") + HostFileName);
+}
+
+void TCustomFtpCli::UploadPassiveConnected(std::uint16_t error)
+{
+    FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
+    FDataSocket->OnDataAvailable = nullptr;
+    FDataSocket->OnDataSent = nullptr;
+    if (error != 0) {
+        DataConnectError(error);
+        return;
+    }
+    FDataConnected = true;
+    FStartTime = FtpNowMs();
+    SetState(fsWaitingResponse);
+    FNext = &TCustomFtpCli::UploadFirstReply;
+    FAwaitingReply = true;
+    SendCommand((FAppendFlag ? "APPE " : "STOR ") + HostFileName);
+}
+
+void TCustomFtpCli::UploadAccept(std::uint16_t error)
+{
+    if (FDataSocket->State() != wsListening)
+        return;  // already accepted
+    TSocket h = error ? INVALID_SOCKET : FDataSocket->Accept();
+    FDataSocket->OnSessionAvailable = nullptr;
+    FDataSocket->Close();
+    if (h == INVALID_SOCKET) {
+        DataConnectError(error ? error : 10022);
+        return;
+    }
+    FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
+    FDataSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { UploadDiscard(e); };
+    FDataSocket->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
+    FDataSocket->SetLingerOnOff(wsLingerOff);
+    FDataSocket->SetLingerTimeout(10);
+    FDataSocket->Dup(h);
+    int sndbuf = 0;
+    socklen_t len = sizeof(sndbuf);
+    if (::getsockopt(FDataSocket->HSocket(), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len) != 0)
+        throw FtpException("winsock.getsockopt(SO_SNDBUF) failed");
+    FDataConnected = true;
+    if (FPutAccepted && FStartTime == 0)
+        PostUploadStart();
+}
+
+void TCustomFtpCli::UploadFirstReply()
+{
+    DisplayLine("< ", FLastResponse);
+    if (FStatusCode != 150 && FStatusCode != 125) {
+        TransferFailed(nullptr);
+        return;
+    }
+    FPutAccepted = true;
+    FNext = &TCustomFtpCli::UploadSecondReply;
+    FAwaitingReply = true;
+    if (FPassive) {
+        FDataSocket->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
+        SendNextBlock(0);
+    } else if (FDataConnected && FStartTime == 0) {
+        PostUploadStart();
+    }
+}
+
+// The first block goes out once both the 150 reply and the data connection
+// are there, whichever came first; posting it keeps it out of the handler
+// that noticed the second of the two.
+void TCustomFtpCli::PostUploadStart()
+{
+    const std::uint64_t generation = FGeneration;
+    QMetaObject::invokeMethod(
+        FEndpoint.get(),
+        [this, generation] {
+            if (generation != FGeneration)
+                return;
+            try {
+                UploadStart();
+            } catch (const std::exception& e) {
+                // As for socket events: report it and drop the data connection.
+                HandleBackGroundException(e);
+                CloseDataSocket();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TCustomFtpCli::UploadStart()
+{
+    if (FStartTime != 0)
+        return;  // already started
+    FStartTime = FtpNowMs();
+    SendNextBlock(0);
+}
+
+void TCustomFtpCli::SendNextBlock(std::uint16_t error)
+{
+    if (FLocalFd < 0)
+        return;
+    bool abort = false;
+    TriggerProgress(FByteCount + ResumeAt, abort);
+    if (abort) {
+        TriggerDisplay("! Abort requested");
+        FDataSocket->Close();
+        return;
+    }
+    if (error != 0) {
+        TriggerDisplay("! Error #" + std::to_string(error) + " sending data");
+        FDataSocket->Close();
+        return;
+    }
+    if (FEofFlag || !FPutAccepted || !FDataConnected)
+        return;
+    ssize_t n;
+    do
+        n = ::read(FLocalFd, FSendBuffer.data(), static_cast<size_t>(FBlockSize));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        TriggerDisplay("! Error reading file");
+        FLocalError = true;
+        FDataSocket->Close();
+        return;
+    }
+    if (n == 0) {
+        FEofFlag = true;
+        FDataSocket->Close();
+        return;
+    }
+    FByteCount += n;
+    FDataSocket->Send(FSendBuffer.data(), static_cast<int>(n));
+}
+
+void TCustomFtpCli::UploadDiscard(std::uint16_t)
+{
+    char sink[2048];
+    FDataSocket->Receive(sink, sizeof sink);
+}
+
+void TCustomFtpCli::UploadSecondReply()
+{
+    DisplayLine("< ", FLastResponse);
+    if (FStatusCode == 226 || FStatusCode == 250) {
+        FFileReceived = true;
+        TransferCheckEnd();
+        return;
+    }
+    TransferFailed("! STOR Failed");
+}
+
+void TCustomFtpCli::UploadClosed(std::uint16_t error)
+{
+    CloseLocalFile();
+    FDataClosed = true;
+    FDataError = error;
+    TransferCheckEnd();
+}
+
+}  // namespace kiv
