@@ -29,7 +29,8 @@ public:
     void ReceiveData(std::string_view data);
 
     // For a client that cuts the data itself: one piece of text without line
-    // break characters, and whether a line break followed it.
+    // break characters, and whether a line break followed it (TFtpClient's
+    // OnDisplayFile pieces: DisplayPieceEndsLine() tells it during the event).
     void OnDisplayFile(std::string_view piece, bool lineEnded);
 
     // The data connection closed, or the listing was stopped: a last line that

@@ -1,0 +1,84 @@
+#include "cli/ConsoleUi.h"
+
+#include <ostream>
+
+namespace cli {
+
+void ConsoleUi::say(const std::string& line)
+{
+    if (quiet_)
+        return;
+    endProgressLine();
+    err_ << line << std::endl;
+}
+
+// ---- transfers and file operations ----
+
+void ConsoleUi::endProgressLine()
+{
+    if (!progressShown_)
+        return;
+    err_ << "\r\033[K" << std::flush;
+    progressShown_ = false;
+}
+
+void ConsoleUi::StatusFieldChanged(int index, const std::string& text, bool repaint)
+{
+    if (index >= 0 && index < 4)
+        fields_[index] = text;
+    if (!progressLine_ || quiet_ || !repaint || index > 3 || fields_[0].empty())
+        return;
+    std::string line = fields_[0] + " bytes";
+    for (int i = 1; i < 4; ++i)
+        if (!fields_[i].empty())
+            line += "  " + fields_[i];
+    err_ << "\r\033[K" << line << std::flush;
+    progressShown_ = true;
+}
+
+int ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
+{
+    q.applyToAll = true;
+    if (existingAction_ == 1 && !q.resumePossible) {
+        say("Status : " + q.fileName + " exists and is not shorter than the remote file; skipped");
+        return 5;
+    }
+    switch (existingAction_) {
+    case 1: return 1;
+    case 3: return 3;
+    case 5:
+        say("Status : " + q.fileName + " exists; skipped");
+        return 5;
+    default:
+        say("Status : " + q.fileName + " exists; skipped (use --resume, --overwrite or --skip)");
+        return 5;
+    }
+}
+
+void ConsoleUi::ViewFileInternal(const std::string& path) { say("Status : View " + path); }
+
+engine::DialogResult ConsoleUi::YesNoDialog(const engine::DialogStrings& d)
+{
+    const bool yes = answer_ == Answer::Yes;
+    say("Question : " + d.message + (yes ? " - yes" : " - no"));
+    return yes ? engine::DialogResult::Yes : engine::DialogResult::No;
+}
+
+engine::DialogResult ConsoleUi::InputBox(engine::DialogStrings& d)
+{
+    say("Question : " + d.message + " - cancelled");
+    return engine::DialogResult::Cancel;
+}
+
+void ConsoleUi::MessageWindow(const engine::DialogStrings& d) { say("Message : " + d.message); }
+
+void ConsoleUi::LogLineAdded(const std::string& line)
+{
+    const std::string reply = "Status : ";
+    if (line.rfind(reply, 0) == 0 && line.size() > reply.size() &&
+        (line[reply.size()] == '4' || line[reply.size()] == '5'))
+        lastErrorReply_ = line.substr(reply.size());
+    say(line);
+}
+
+}  // namespace cli

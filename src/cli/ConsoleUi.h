@@ -1,0 +1,60 @@
+#pragma once
+// The console front's screen: visible log lines go to stderr exactly as the
+// log forms them, questions are answered from the command line.
+#include "engine/EngineUi.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace cli {
+
+enum class Answer { AskNo, Yes, No };
+
+class ConsoleUi : public engine::EngineUi {
+public:
+    ConsoleUi(std::ostream& err, bool quiet, Answer answer) : err_(err), quiet_(quiet), answer_(answer) {}
+
+    // The last reply line that reported a failure (4xx or 5xx), for the final message.
+    const std::string& LastErrorReply() const { return lastErrorReply_; }
+
+    engine::DialogResult YesNoDialog(const engine::DialogStrings& d) override;
+    engine::DialogResult InputBox(engine::DialogStrings& d) override;
+    void MessageWindow(const engine::DialogStrings& d) override;
+    void LogLineAdded(const std::string& line) override;
+    void StatusFieldChanged(int index, const std::string& text, bool repaint) override;
+    void SetCaption(const std::string&) override {}
+    void SetTaskbarTitle(const std::string&) override {}
+    void RefreshCommands() override {}
+    void QueueViewChanged() override {}
+    void ClearRemotePane() override {}
+    void SetLocalFolderBox(const std::string&) override {}
+    void FocusLocalAndRefresh() override {}
+    void PaneChanged(int) override {}
+    void ShellOpen(const std::string&) override {}
+
+    // ---- transfers and file operations ----
+    // The answer to "the target exists" for every file of the run: 1 resume,
+    // 3 overwrite, 5 skip; 0 (none given) skips and says so.
+    void SetExistingFileAction(int action) { existingAction_ = action; }
+    // Shows the transfer figures as one line that rewrites itself (stderr is a terminal).
+    void SetProgressLine(bool on) { progressLine_ = on; }
+    int ResumeDialog(engine::ResumeQuestion& q) override;
+    void AddRecentDocument(const std::string&) override {}  // a console has no recent documents
+    void ViewFileInternal(const std::string& path) override;
+    void ListLocalDir() override {}
+
+private:
+    void say(const std::string& line);
+    void endProgressLine();
+    int existingAction_ = 0;
+    bool progressLine_ = false;
+    bool progressShown_ = false;
+    std::string fields_[4];
+
+    std::ostream& err_;
+    bool quiet_;
+    Answer answer_;
+    std::string lastErrorReply_;
+};
+
+}  // namespace cli

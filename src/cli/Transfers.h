@@ -1,0 +1,56 @@
+#pragma once
+// The console's transfers: what the address and the options ask for, and the
+// run that hands it to the session once it is logged in.
+//
+// An address whose path does not end in "/" names a file: the session starts
+// in its folder and the file is downloaded into the local folder. With --put
+// the path is the folder the files are uploaded into.
+#include "cli/ConsoleUi.h"
+#include "engine/Session.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct TransferPlan {
+    enum class Mode { None, Download, Upload };
+    Mode mode = Mode::None;
+    std::string remoteFolder;          // where the session starts ("" = the server's choice)
+    std::string remoteFile;            // Download: the file's name in that folder
+    std::vector<std::string> uploads;  // Upload: local paths
+    std::string localDir;              // Download: the folder the file goes to
+};
+
+// `path` is the address's path; `puts` the files given after --put; `dir` the
+// --dir folder or empty; `listing` whether --ls was asked for (then nothing
+// is transferred). The folder the session starts in is in remoteFolder.
+TransferPlan PlanTransfers(const std::string& path, const std::vector<std::string>& puts, const std::string& dir,
+                           bool listing);
+
+class TransferRun {
+public:
+    TransferRun(engine::Session& session, TransferPlan plan) : s_(session), plan_(std::move(plan)) {}
+
+    bool Wanted() const { return plan_.mode != TransferPlan::Mode::None; }
+    // Call whenever the logged-in session rests. Starts the transfers the
+    // first time; returns true while they still run.
+    bool OnRest();
+    // After the run: why it failed, nothing when every file was transferred
+    // or skipped on purpose.
+    std::optional<std::string> Failure() const { return failure_; }
+
+private:
+    void Start();
+    void Judge();
+
+    engine::Session& s_;
+    TransferPlan plan_;
+    enum class Phase { Waiting, Running, Over } phase_ = Phase::Waiting;
+    int planned_ = 0;
+    int doneBefore_ = 0, skippedBefore_ = 0, failedBefore_ = 0;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace cli

@@ -1,0 +1,279 @@
+// kivftp-cli: the session engine behind a console. Connects to the address
+// given, logs in, disconnects and reports the outcome in the exit code.
+#include "cli/ConsoleUi.h"
+#include "cli/RemoteListing.h"
+#include "cli/Transfers.h"
+#include "engine/FtpUrl.h"
+#include "engine/Session.h"
+#include "engine/TFtpClientLink.h"
+#include "ftpclient/FtpCli.h"
+#include "language/Language.h"
+#include "platform/AppFolder.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Usage =
+    "usage: kivftp-cli [options] ftp://[user[:password]@]host[:port][/path]\n"
+    "\n"
+    "Connects, logs in and disconnects, showing the session log on stderr.\n"
+    "\n"
+    "  -q, --quiet            no log lines, only the final message on failure\n"
+    "      --yes, --no        answer every question with yes or no (default no)\n"
+    "      --retries N        connection attempts after the first (default 3)\n"
+    "      --anonymous-id ID  password of anonymous logins\n"
+    "      --ls               after login list the folder of the address on stdout:\n"
+    "                         one entry per line, name, size, date, rights and kind\n"
+    "                         separated by tabs, in the order the remote pane shows\n"
+    "      --system STYLE     read listings as unix or windows, whatever SYST says\n"
+    "      --dir D            download the file of an address that does not end in \"/\"\n"
+    "                         into the folder D (default: the current folder)\n"
+    "      --put FILE...      upload the files into the folder of the address\n"
+    "      --block N          bytes read from the local file per upload block\n"
+    "                         (1 to 20480, default 20480)\n"
+    "      --resume, --overwrite, --skip\n"
+    "                         what to do with a file that exists at the target\n"
+    "                         (default: skip it and say so)\n"
+    "      --timeout S        give up when nothing has happened for S seconds: no reply,\n"
+    "                         no step, no transferred byte (default 60; 0 waits for ever)\n"
+    "  -h, --help             this text\n"
+    "\n"
+    "An address whose path does not end in \"/\" names a file, which is downloaded.\n"
+    "\n"
+    "Exit status: 0 logged in and out (and every transfer done or skipped on purpose),\n"
+    "1 connection, login or a transfer failed, 2 bad usage.\n";
+
+struct Options {
+    bool quiet = false;
+    cli::Answer answer = cli::Answer::AskNo;
+    int retries = 3;
+    std::optional<std::string> anonymousId;
+    int timeoutSeconds = 60;
+    bool list = false;
+    std::optional<int> systemType;
+    std::string address;
+    // ---- transfers ----
+    std::string dir;
+    std::vector<std::string> puts;
+    int existing = 0;  // 1 resume, 3 overwrite, 5 skip; 0 skip and say so
+    int blockSize = 20480;
+};
+
+bool parseNumber(const std::string& text, int& out)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoi(text);
+    return true;
+}
+
+// Returns an error text, or nothing when the options are good.
+std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& o, bool& help)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "-h" || a == "--help") {
+            help = true;
+        } else if (a == "-q" || a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--yes") {
+            o.answer = cli::Answer::Yes;
+        } else if (a == "--no") {
+            o.answer = cli::Answer::No;
+        } else if (a == "--retries") {
+            if (!value(v) || !parseNumber(v, o.retries))
+                return "--retries needs a whole number";
+        } else if (a == "--anonymous-id") {
+            if (!value(v))
+                return "--anonymous-id needs a value";
+            o.anonymousId = v;
+        } else if (a == "--ls") {
+            o.list = true;
+        } else if (a == "--system") {
+            if (!value(v) || !(o.systemType = cli::ParseSystemType(v)))
+                return "--system needs unix or windows";
+        } else if (a == "--dir") {
+            if (!value(o.dir))
+                return "--dir needs a folder";
+        } else if (a == "--put") {
+            while (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-' &&
+                   args[i + 1].rfind("ftp://", 0) != 0)
+                o.puts.push_back(args[++i]);
+            if (o.puts.empty())
+                return "--put needs at least one file";
+        } else if (a == "--block") {
+            if (!value(v) || !parseNumber(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 20480)
+                return "--block needs a number from 1 to 20480";
+        } else if (a == "--resume" || a == "--overwrite" || a == "--skip") {
+            o.existing = a == "--resume" ? 1 : a == "--overwrite" ? 3 : 5;
+        } else if (a == "--timeout") {
+            if (!value(v) || !parseNumber(v, o.timeoutSeconds))
+                return "--timeout needs a whole number of seconds";
+        } else if (!a.empty() && a[0] == '-') {
+            return "unknown option " + a;
+        } else if (o.address.empty()) {
+            o.address = a;
+        } else {
+            return "more than one address given";
+        }
+    }
+    if (!help && o.address.empty())
+        return "no address given";
+    return std::nullopt;
+}
+
+int fail(const std::string& message, int code)
+{
+    std::cerr << "kivftp-cli: " << message << std::endl;
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options o;
+    bool help = false;
+    if (auto error = parseOptions(args, o, help))
+        return fail(*error + " (see --help)", 2);
+    if (help) {
+        std::cout << Usage;
+        return 0;
+    }
+    const engine::FtpAddress address = engine::ParseFtpAddress(o.address);
+    if (!address.valid)
+        return fail(o.address + ": " + address.error, 2);
+
+    engine::MemoryPreferences prefs;
+    prefs.SetText("Host Label", address.host);
+    prefs.SetText("Host Name", address.host);
+    prefs.SetNumber("Host Port", address.port);
+    prefs.SetText("User", address.user);
+    prefs.SetText("Passwd", address.password);
+    const cli::TransferPlan plan = cli::PlanTransfers(address.path, o.puts, o.dir, o.list);
+    prefs.SetText("Remote Dir", plan.remoteFolder);
+    prefs.SetNumber("Connection Retries", o.retries);
+    if (o.anonymousId)
+        prefs.SetText("Anonymous Id", *o.anonymousId);
+
+    // Texts from the program's own language library when it is beside us.
+    language::LanguageLibrary texts;
+    const bool haveTexts = texts.LoadLanguage("English.dll");
+    engine::TextLookup lookup = engine::PlaceholderText;
+    if (haveTexts)
+        lookup = [&texts](int n) { return texts.GetText(n); };
+
+    cli::ConsoleUi ui(std::cerr, o.quiet, o.answer);
+    ui.SetExistingFileAction(o.existing);
+    ui.SetProgressLine(::isatty(2) == 1);
+    kiv::TFtpClient client;
+    engine::TFtpClientLink link(client);
+    // The window front takes this from its "BlockSize" setting; a console
+    // moving big files is better served by the largest block.
+    client.SetBlockSize(o.blockSize);
+    engine::Session session(link, ui, prefs, lookup);
+    link.Attach(&session);
+    cli::TransferRun transfers(session, plan);
+    // Transfers decide by the sizes listed, which must be the server's own.
+    session.ListingsFromServerOnly = o.list || transfers.Wanted();
+
+    const std::string where = address.host + ":" + std::to_string(address.port);
+    bool loggedIn = false;
+    std::string listingFailure;
+    int exitCode = -1;
+    std::string finalMessage;
+    auto resting = [&] {
+        return session.g_Status == 0 && session.g_StepQueue.empty() && client.State() == kiv::fsReady;
+    };
+
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    // The time-out counts silence, not the whole session: any reply, step or
+    // transferred byte starts it again, so a long transfer is never cut off.
+    std::string lastActivity;
+    auto noteActivity = [&] {
+        const std::string now = client.LastResponse() + '\n' + std::to_string(client.ByteCount()) + '\n' +
+                                std::to_string(session.g_Status) + '\n' +
+                                std::to_string(session.g_StepQueue.size());
+        if (now != lastActivity && o.timeoutSeconds > 0) {
+            lastActivity = now;
+            giveUp.start(o.timeoutSeconds * 1000);
+        }
+    };
+
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        noteActivity();
+        if (!resting())
+            return;
+        if (!loggedIn && session.g_Connected && transfers.Wanted() && transfers.OnRest())
+            return;  // transfers are running
+        if (!loggedIn && session.g_Connected) {
+            if (o.list && o.systemType && *o.systemType != session.g_SystemType) {
+                session.ChooseSystemType(*o.systemType);  // lists again in that style
+                return;
+            }
+            loggedIn = true;
+            if (o.list) {
+                if (auto problem = cli::ListingProblem(session, address.path, client.LastResponse()))
+                    listingFailure = *problem;
+                else
+                    std::cout << cli::RemotePaneText(session.RemotePane) << std::flush;
+            }
+            session.ResetSession();
+            return;
+        }
+        if (session.g_Connected)
+            return;
+        if (loggedIn && transfers.Failure()) {
+            exitCode = 1;
+            finalMessage = *transfers.Failure();
+        } else if (loggedIn && !listingFailure.empty()) {
+            exitCode = 1;
+            finalMessage = listingFailure;
+        } else if (loggedIn) {
+            exitCode = 0;
+        } else if (!ui.LastErrorReply().empty()) {
+            exitCode = 1;
+            finalMessage = "login to " + where + " failed: " + ui.LastErrorReply();
+        } else {
+            exitCode = 1;
+            finalMessage = "could not connect to " + where + ": " + client.LastResponse();
+        }
+        app.exit(exitCode);
+    });
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        finalMessage = "no word from " + where + " for " + std::to_string(o.timeoutSeconds) + " s";
+        exitCode = 1;
+        app.exit(exitCode);
+    });
+
+    session.ConnectCurrent();
+    watch.start();
+    if (o.timeoutSeconds > 0)
+        giveUp.start(o.timeoutSeconds * 1000);
+    app.exec();
+    link.Attach(nullptr);
+    if (exitCode != 0)
+        return fail(finalMessage, exitCode);
+    return 0;
+}

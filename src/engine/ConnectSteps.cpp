@@ -1,0 +1,296 @@
+// Connecting, logging in and disconnecting: the steps "Connect", "User",
+// "PASS", "CheckLogin", "SYST", "CheckSyst", "v_Connect" and "CheckConnect",
+// the reaction to the control connection closing, and the clean-up routines.
+#include "engine/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cctype>
+
+namespace engine {
+
+namespace {
+std::string lowerCase(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+}  // namespace
+
+// ---- entry points ----
+
+void Session::ConnectToSite(const SiteConnection& site)
+{
+    LogLine("Status : 220 Connecting to " + site.label);
+    g_ConnectAttempts = 0;
+    prefs_.SetNumber("TimeOut", 5000);
+    prefs_.SetText("Host Label", site.label);
+    prefs_.SetText("Host Name", site.host);
+    prefs_.SetNumber("Host Port", site.port);
+    prefs_.SetText("User", site.user);
+    prefs_.SetText("Passwd", site.password);
+    prefs_.SetText("Local Dir", site.localDir);
+    prefs_.SetText("Remote Dir", site.remoteDir);
+    v_Connect();
+}
+
+void Session::ConnectCurrent()
+{
+    g_ConnectAttempts = 0;
+    v_Connect();
+}
+
+// ---- connect and login steps ----
+
+void Session::v_Connect()
+{
+    LogLine(".call v_Connect");
+    if (g_Connected) {
+        Dialog.message = GetText(369);
+        Dialog.caption = GetText(368);
+        Dialog.hint.clear();
+        if (ui_.YesNoDialog(Dialog) == DialogResult::No)
+            return;
+        // Runs after the disconnect's "CheckConnect" and finds the engine disconnected.
+        PushStep("v_Connect");
+        ResetSession();
+        return;
+    }
+    SetStatusField(4, GetText(370) + " " + prefs_.Text("Host Name") + " " + GetText(400) + " " +
+                          prefs_.Text("User"),
+                   true);
+    ftp_connect();
+}
+
+void Session::ftp_connect()
+{
+    LogLine(".call ftp_connect " + gcgs());
+    if (g_Connected) {
+        // A reconnect: QUIT first; "CheckConnect" then "Connect" follow.
+        PushStep("Connect");
+        ftp_Disconnect();
+        return;
+    }
+    if (g_Status != gsIdle)
+        return;
+    g_Status = gsConnecting;
+    PushStep("User");
+    RefreshCommands();
+    SetStatusText(GetText(300));
+    const bool proxy = prefs_.Flag("Use Proxy");
+    ftp_.SetHostName(proxy ? prefs_.Text("Proxy") : prefs_.Text("Host Name"));
+    ftp_.SetPort(std::to_string(prefs_.Number(proxy ? "Proxy Port" : "Host Port")));
+    ftp_.SetDisplayFileFlag(true);
+    StartRequest([this] { ftp_.Open(); });
+}
+
+void Session::v_FTPUser()
+{
+    LogLine(".call v_FTPUser " + gcgs());
+    if (!g_Connected) {
+        if (g_Status == gsConnecting) {
+            // The open failed; this step is its continuation and reports it once.
+            SessionClosedReaction(0, ClosedReport::ByOpenStep);
+            g_Status = gsIdle;
+            v_FTPNext();
+        }
+        return;
+    }
+    g_Status = gsUserSent;
+    RefreshCommands();
+    PushStep("PASS");
+    if (prefs_.Text("User").empty())
+        prefs_.SetText("User", "anonymous");
+    const std::string user = prefs_.Text("User");
+    // Through an FTP proxy the proxy learns the target host from the user name.
+    ftp_.SetUserName(prefs_.Flag("Use Proxy") ? user + "@" + prefs_.Text("Host Name") : user);
+    StartRequest([this] { ftp_.User(); });
+}
+
+void Session::v_FTPPass()
+{
+    LogLine(".call v_FTPPass  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    if (!g_Connected)
+        return;
+    g_Status = gsPassOrSyst;
+    RefreshCommands();
+    PushStep("CheckLogin");
+    if (prefs_.Text("Passwd").empty())
+        prefs_.SetText("Passwd", prefs_.Text("Anonymous Id"));
+    ftp_.SetPassWord(prefs_.Text("Passwd"));
+    StartRequest([this] { ftp_.Pass(); });
+}
+
+void Session::v_FTPCheckLogin()
+{
+    LogLine(".call v_FTPCheckLogin  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    if (!g_Connected)
+        return;
+    if (ftp_.StatusCode() == 230) {
+        g_UseListCache = true;
+        PushStep("SYST");
+        v_FTPNext();
+        return;
+    }
+    LogLine("Fatal : " + GetText(323) + prefs_.Text("Host Name"));
+    if (prefs_.Number("Connection Retries") > g_ConnectAttempts) {
+        ++g_ConnectAttempts;
+        PushStep("Connect");
+    }
+    ftp_Disconnect();
+}
+
+void Session::v_FTPSyst()
+{
+    if (!g_Connected) {
+        v_FTPNext();
+        return;
+    }
+    g_Status = gsPassOrSyst;
+    PushStep("CheckSyst");
+    StartRequest([this] { ftp_.Syst(); });
+}
+
+void Session::v_FTPCheckSyst()
+{
+    const std::string reply = ftp_.LastResponse();
+    const std::string system = lowerCase(reply.size() > 4 ? reply.substr(4, 7) : std::string());
+    g_SystemType = system == "windows" ? 2 : 1;
+    LogLine(".log SYST=\"" + system + "\"");
+    const std::string remoteDir = prefs_.Text("Remote Dir");
+    PushStep(remoteDir.empty() ? std::string("PWD") : "LCWD " + remoteDir);
+    const std::string localDir = prefs_.Text("Local Dir");
+    if (!localDir.empty())
+        SetLocalFolderBox(localDir);
+    v_FTPNext();
+}
+
+// ---- connection closed ----
+
+void Session::FTPSessionClosed(int error) { SessionClosedReaction(error, ClosedReport::ByClient); }
+
+void Session::SessionClosedReaction(int error, ClosedReport origin)
+{
+    LogLine(".call : FTP.OnSessionClosed - " + std::to_string(error % 65536) +
+            "  g_Status=" + std::to_string(g_Status));
+    if (g_Status != gsConnecting) {
+        // A session that was up has ended.
+        LogLine("Status : " + GetText(302));
+        if (!g_Connected)
+            return;
+        g_Connected = false;
+        if (g_Status == gsDownload)
+            ui_.FocusLocalAndRefresh();
+        if (!TransferQueue.empty()) {
+            TransferQueue.clear();
+            ui_.QueueViewChanged();
+        }
+        RefreshCommands();
+        return;
+    }
+    // The open failed (refused, lost, or closed before the greeting's end).
+    g_Connected = false;
+    // The "User" step pushed before the open always follows it and reports the
+    // failure itself; reporting it here as well would log it twice and queue a
+    // second "Connect" while that stale "User" still waits in the queue.
+    if (origin == ClosedReport::ByClient)
+        return;
+    LogLine("Fatal : " + GetText(323) + " " + prefs_.Text("Host Name"));
+    if (prefs_.Number("Connection Retries") > g_ConnectAttempts) {
+        ++g_ConnectAttempts;
+        g_Status = gsIdle;
+        ClearRemotePane();
+        PushStep("Connect");
+    }
+}
+
+// ---- disconnect ----
+
+void Session::ResetSession()
+{
+    if (g_Status != gsIdle)
+        ftp_.SynchronizeAbort();
+    dl.clear();
+    if (!TransferQueue.empty()) {
+        TransferQueue.clear();
+        ui_.QueueViewChanged();
+    }
+    if (g_Connected)
+        ftp_Disconnect();
+    g_Connected = false;
+    RefreshCommands();
+    ShowIdleStatus();
+    RestoreLocalDir();
+    ClearRemotePane();
+}
+
+void Session::ftp_Disconnect()
+{
+    LogLine(".call ftp_Disconnect " + gcgs());
+    LogLine(".call ftp_Disconnect");
+    g_Status = gsDisconnecting;
+    RefreshCommands();
+    g_Connected = false;
+    PushStep("CheckConnect");
+    SetStatusText(GetText(324));
+    ClearRemotePane();
+    StartRequest([this] { ftp_.Quit(); });
+}
+
+void Session::ClearRemotePane()
+{
+    RemotePane.clear();
+    FolderBox.Clear();
+    ui_.ClearRemotePane();
+}
+
+void Session::SetLocalFolderBox(const std::string& folder)
+{
+    ui_.SetLocalFolderBox(folder);
+    g_LocalDir = folder;
+}
+
+void Session::RestoreLocalDir()
+{
+    if (g_Connected) {
+        std::string localDir = prefs_.Text("Local Dir");
+        if (!localDir.empty())
+            localDir = QDir::cleanPath(QFileInfo(QString::fromStdString(localDir)).absoluteFilePath())
+                           .toStdString();
+        if (localDir.empty())
+            localDir = g_LocalDir;
+        prefs_.SetText("Local Dir", localDir);
+        if (localDir != g_LocalDir)
+            SetLocalFolderBox(localDir);
+    }
+    UpdateCaption();
+    RefreshCommands();
+}
+
+void Session::v_CheckConnect()
+{
+    RestoreLocalDir();
+    v_FTPNext();
+}
+
+void Session::UpdateCaption()
+{
+    std::string place;
+    if (g_Connected) {
+        place = prefs_.Text("Host Label");
+        if (g_RemoteDir.size() > 1) {
+            if (g_RemoteDir[0] != '/')
+                place += "/";
+            place += g_RemoteDir;
+        }
+    } else {
+        place = GetText(303);
+    }
+    ui_.SetCaption(GetText(1) + " [" + place + "]");
+    if (!g_Connected)
+        ui_.SetTaskbarTitle(GetText(303) + " - " + GetText(1));
+}
+
+}  // namespace engine

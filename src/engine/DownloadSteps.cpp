@@ -1,0 +1,532 @@
+// The download pipeline: the Download command and the "Download " step fill
+// the transfer queue; "DownloadNext" takes the head item, switches the
+// transfer type when needed and starts it; "CheckDownload" judges the end and
+// either goes on or retries from the partial file. The view commands download
+// into a temporary copy and open it afterwards.
+#include "engine/Session.h"
+
+#include "listings/MaskList.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+bool HasSeparator(const std::string& path) { return path.find('/') != std::string::npos; }
+
+bool LocalExists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A name as it may appear in a log line: control bytes (NUL among them) are
+// written as \xNN so that the line shows what was refused.
+std::string Printable(const std::string& name)
+{
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// "tmp_" + four characters from a-z and 0-9 + the extension of the remote name.
+std::string TemporaryViewName(const std::string& remote)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = "tmp_";
+    for (int i = 0; i < 4; ++i)
+        name += alphabet[QRandomGenerator::global()->bounded(36)];
+    const std::size_t dot = remote.rfind('.');
+    if (dot != std::string::npos)
+        name += remote.substr(dot);
+    return name;
+}
+
+}  // namespace
+
+// ---- sizes, names, queue ----
+
+std::int64_t Session::RemoteSizeOf(const std::string& name) const
+{
+    const int index = RemotePane.indexOfName(name);
+    if (index < 0)
+        return 0;
+    const std::string size = RemotePane.PaneItemSize(index);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(size.data(), size.data() + size.size(), value);
+    return ec == std::errc() && end == size.data() + size.size() && value > 0 ? value : 0;
+}
+
+std::int64_t Session::LocalSizeOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool Session::RefuseUnsafeName(const std::string& name)
+{
+    if (IsSafeTransferName(name))
+        return false;
+    LogLine("Error : Refused the file name \"" + Printable(name) +
+            "\": it is not a plain name inside the folder");
+    return true;
+}
+
+void Session::CountTransferEnd(int statusCode)
+{
+    if (std::exchange(skipping_, false))
+        ++TransfersSkipped;
+    else if (statusCode == 226 && !g_AbortRequested)
+        ++TransfersDone;
+    else
+        ++TransfersFailed;
+}
+
+bool Session::AddQueueItem(QueueItem item)
+{
+    for (const QueueItem& queued : TransferQueue)
+        if (queued == item)
+            return false;
+    TransferQueue.push_back(std::move(item));
+    return true;
+}
+
+void Session::DropHeadItem()
+{
+    if (transferFromQueue_ && !TransferQueue.empty())
+        TransferQueue.erase(TransferQueue.begin());
+    transferFromQueue_ = false;
+    ui_.QueueViewChanged();
+}
+
+void Session::MarkHeadRunning(const std::string& remote, char kind, bool resumed, const std::string& local)
+{
+    if (!transferFromQueue_ || TransferQueue.empty())
+        return;
+    TransferQueue.front() = QueueItem{remote, kind, resumed, local};
+    ui_.QueueViewChanged();
+}
+
+void Session::SetExpectedBytes(std::int64_t bytes)
+{
+    // The progress figures work in whole numbers of the engine's width; a file
+    // beyond it is simply shown as that large.
+    g_ExpectedBytes = static_cast<int>(std::clamp<std::int64_t>(bytes, 1, INT_MAX));
+}
+
+bool Session::NeedsTextMode(const std::string& name) const
+{
+    switch (prefs_.Number("Transfer Type")) {
+    case 1: return false;
+    case 2: return true;
+    default: break;
+    }
+    for (int list = 1; list <= 4; ++list) {
+        const std::string masks = prefs_.Text("Transfer Mask " + std::to_string(list));
+        if (!masks.empty() && kiv::MatchesMaskList(name, masks))
+            return true;
+    }
+    return false;
+}
+
+// The existing-file question shared by both directions. `nothingToMove` is the
+// case in which the file is skipped without asking.
+int Session::AskExistingFile(int action, bool resumePossible, bool nothingToMove)
+{
+    int result = action;
+    if (result == 1 && !resumePossible)
+        result = 0;
+    if (nothingToMove)
+        result = 5;
+    if (result != 0)
+        return result;
+    ResumeQuestion q;
+    q.message = GetText(553) + " \n\r" + g_FileName + "?";
+    q.caption = GetText(368);
+    q.fileName = g_FileName;
+    q.resumePossible = g_Choice == 1;
+    g_Choice = 0;
+    result = ui_.ResumeDialog(q);
+    if (q.applyToAll && (result == 1 || result == 3 || result == 5))
+        g_Choice = result;
+    if (result == 2) {
+        if (q.fileName.empty())
+            return 4;
+        g_FileName = q.fileName;
+    }
+    if (g_Choice == 1 || g_Choice == 3 || g_Choice == 5)
+        g_DefaultAction = g_Choice;
+    return result;
+}
+
+// ---- commands ----
+
+void Session::mnu_DownloadClick()
+{
+    LogLine(".call mnu_DownloadClick  gs=" + std::to_string(g_Status));
+    if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
+        return;
+    if (RemotePane.empty() || RemotePane.selectedCount() == 0)
+        return;
+    if (g_Status == gsIdle)
+        TransferQueue.clear();
+    for (int index : RemotePane.selectedIndexes()) {
+        const kiv::PaneItem* entry = RemotePane.item(index);
+        // Folders are not descended into; a link listed as a folder may be a file.
+        if (entry->kind == kiv::fkDirectory && !kiv::IsLinkEntry(*entry, g_SystemType))
+            continue;
+        const std::string name = RemotePane.PaneItemName(index);
+        if (RefuseUnsafeName(name)) {
+            ++TransfersFailed;
+            continue;
+        }
+        AddQueueItem({name, qkDownloadWaiting, false, JoinLocalPath(g_LocalDir, name)});
+    }
+    ui_.QueueViewChanged();
+    if (!TransferQueue.empty() && g_Status == gsIdle) {
+        g_DownloadCount = 0;
+        g_UploadCount = 0;
+        g_DefaultAction = 0;
+        v_FTPDownloadnext();
+    }
+}
+
+bool Session::ConfirmTransferStart(TransferStart how, int question)
+{
+    if (!prefs_.Flag(how == TransferStart::Key ? "Confirm F5" : "Confirm DragDrop"))
+        return true;
+    Dialog.message = GetText(question);
+    Dialog.caption = GetText(368);
+    Dialog.hint.clear();
+    return ui_.YesNoDialog(Dialog) == DialogResult::Yes;
+}
+
+void Session::DownloadPressed(TransferStart how)
+{
+    if (ConfirmTransferStart(how, 1003))
+        mnu_DownloadClick();
+}
+
+void Session::UploadPressed(TransferStart how)
+{
+    if (ConfirmTransferStart(how, 1002))
+        mnu_UploadClick();
+}
+
+void Session::v_FTPDownloadAdd(const std::string& name)
+{
+    LogLine(".call v_FTPDownloadAdd " + name + gcgs());
+    if (!g_Connected) {
+        v_FTPNext();
+        return;
+    }
+    if (RefuseUnsafeName(name)) {
+        ++TransfersFailed;
+    } else {
+        TransferQueue.push_back({name, qkDownloadWaiting, false, JoinLocalPath(g_LocalDir, name)});
+        ui_.QueueViewChanged();
+    }
+    if (g_Status == gsIdle) {
+        // A new batch: nothing chosen earlier (a view sets "overwrite") may
+        // decide over the files of this one.
+        g_DefaultAction = 0;
+        v_FTPDownloadnext();
+    }
+}
+
+void Session::ViewRemoteFile(Viewer viewer)
+{
+    if (!g_Connected || g_Status != gsIdle || RemotePane.selectedCount() != 1)
+        return;
+    const std::string name = RemotePane.PaneItemName(RemotePane.selectedIndexes().front());
+    if (RefuseUnsafeName(name))
+        return;
+    const std::string temp = platform::applicationFolder() + "Temp";
+    QDir().mkpath(QString::fromStdString(temp));
+    const std::string path = temp + "/" + TemporaryViewName(name);
+    AppendStep((viewer == Viewer::System ? "View " : "View3 ") + path);
+    g_DefaultAction = 3;
+    v_FTPDownload(name, path, 0);
+}
+
+void Session::ViewLocalFile(Viewer viewer)
+{
+    if (LocalPane.selectedCount() != 1)
+        return;
+    const std::string name = LocalPane.PaneItemName(LocalPane.selectedIndexes().front());
+    if (RefuseUnsafeName(name))
+        return;
+    const std::string path = JoinLocalPath(g_LocalDir, name);
+    if (viewer == Viewer::System)
+        v_ViewFile(path, false);
+    else
+        v_ViewFileInternal(path, false);
+}
+
+void Session::v_ViewFile(const std::string& path, bool asStep)
+{
+    LogLine(".call v_ViewFile " + path);
+    if (LocalExists(path))
+        ui_.ShellOpen(path);
+    if (asStep)
+        v_FTPNext();
+}
+
+void Session::v_ViewFileInternal(const std::string& path, bool asStep)
+{
+    LogLine(".call v_ViewFileInternal " + path);
+    if (LocalExists(path))
+        ui_.ViewFileInternal(path);
+    if (asStep)
+        v_FTPNext();
+}
+
+// ---- the pipeline ----
+
+void Session::v_FTPDownloadnext()
+{
+    LogLine(".call v_FTPDownloadnext - " + std::to_string(TransferQueue.size()) + gcgs());
+    if (!g_Connected)
+        return;
+    if (g_Status == gsDownload) {
+        ui_.AddRecentDocument(g_CurLocal);
+        LogLine(".log : Adding to recent - " + g_CurLocal);
+    }
+    if (TransferQueue.empty()) {
+        // End of the batch. The engine is idle from here on, whatever ended last:
+        // the listing below only starts from an idle engine.
+        g_Status = gsIdle;
+        if (g_DownloadCount >= 1)
+            ui_.ListLocalDir();
+        ShowIdleStatus();
+        ui_.QueueViewChanged();
+        if (g_UploadCount >= 1)
+            v_FTPList();
+        else
+            v_FTPNext();
+        return;
+    }
+    const QueueItem head = TransferQueue.front();
+    if (QueueItemIsUpload(head)) {
+        g_Status = gsIdle;
+        v_FTPUploadNext();
+        return;
+    }
+    if (RefuseUnsafeName(head.remoteName) || RefuseUnsafeName(LocalFileNamePart(head.localPath))) {
+        ++TransfersFailed;
+        TransferQueue.erase(TransferQueue.begin());
+        ui_.QueueViewChanged();
+        g_Status = gsIdle;
+        v_FTPDownloadnext();
+        return;
+    }
+    const bool text = NeedsTextMode(head.remoteName);
+    if (text == g_BinaryMode) {
+        PushStep("DownloadNext");
+        v_FTPType(!text);
+        return;
+    }
+    ui_.QueueViewChanged();
+    g_Status = gsIdle;
+    queueHandOver_ = true;
+    v_FTPDownload(head.remoteName, head.localPath, g_DefaultAction);
+}
+
+void Session::v_FTPDownload(const std::string& remote, std::string local, int action)
+{
+    const bool fromQueue = std::exchange(queueHandOver_, false);
+    LogLine(".call v_FTPDownload " + remote + gcgs() + " action=" + std::to_string(action) +
+            (fromQueue ? " (queue head)" : ""));
+    if (!g_Connected)
+        return;
+    if (local.empty())
+        local = remote;
+    if (!HasSeparator(local) && RefuseUnsafeName(local)) {
+        ++TransfersFailed;
+        transferFromQueue_ = fromQueue;
+        DropHeadItem();
+        g_Status = gsIdle;
+        if (fromQueue)
+            v_FTPDownloadnext();
+        else
+            v_FTPNext();
+        return;
+    }
+    const std::string target = HasSeparator(local) ? local : JoinLocalPath(g_LocalDir, local);
+    const std::int64_t remoteSize = RemoteSizeOf(remote);
+    std::int64_t localSize = 0;
+    bool resume = false;
+    if (LocalExists(target)) {
+        localSize = LocalSizeOf(target);
+        g_FileName = local;
+        g_Choice = remoteSize > localSize ? 1 : 0;
+        switch (AskExistingFile(action, g_Choice == 1, remoteSize == 0)) {
+        case 5:
+            ListBytes = 0;
+            transferFromQueue_ = fromQueue;
+            skipping_ = true;
+            PushStep("CheckDownload");
+            v_FTPNext();
+            return;
+        case 2:
+            queueHandOver_ = fromQueue;
+            v_FTPDownload(remote, g_FileName, 0);
+            return;
+        case 1:
+            resume = true;
+            break;
+        case 3:
+            break;
+        default:  // 4 or 0: this item goes, the rest of the queue waits
+            ++TransfersSkipped;
+            RefreshCommands();
+            ClearStatusFields();
+            transferFromQueue_ = fromQueue;
+            DropHeadItem();
+            return;
+        }
+    }
+    transferFromQueue_ = fromQueue;
+    skipping_ = false;
+
+    ++g_DownloadCount;
+    g_StartTime = Now();
+    g_LastSecond = -1;
+    ListBytes = 0;
+    SetStatusText(GetText(308) + " " + remote);
+    g_CurRemote = remote;
+    g_CurLocal = target;
+    g_Status = gsDownload;
+    RefreshCommands();
+    PushStep("CheckDownload");
+    g_AbortRequested = false;
+    ftp_.SetHostDirName(g_RemoteDir);
+    ftp_.SetHostFileName(remote);
+    ftp_.SetLocalFileName(g_CurLocal);
+    ftp_.SetPassive(false);
+    ftp_.SetDisplayFileFlag(false);
+    ftp_.ClearOptions();
+    if (resume) {
+        LogLine("Status : " + GetText(305) + " " + local);
+        SetExpectedBytes(remoteSize - localSize);
+        MarkHeadRunning(remote, qkDownloadRunning, true, local);
+        ftp_.SetResumeAt(localSize);
+        StartRequest([this] { ftp_.RestGet(); });
+    } else {
+        if (local != remote)
+            LogLine("Status : " + GetText(308) + " " + remote + " " + GetText(400) + " " + local);
+        else
+            LogLine("Status : " + GetText(308) + " " + local);
+        SetExpectedBytes(remoteSize);
+        MarkHeadRunning(remote, qkDownloadRunning, false, local);
+        ftp_.SetResumeAt(0);
+        StartRequest([this] { ftp_.Get(); });
+    }
+}
+
+void Session::v_FTPCheckDownload()
+{
+    const int code = ftp_.StatusCode();
+    LogLine(".call v_FTPCheckDownload  StatusCode=" + std::to_string(code) + "  ListBytes=" +
+            std::to_string(ListBytes) + gcgs());
+    if (!g_Connected) {
+        v_FTPNext();
+        return;
+    }
+    ftp_.SetLocalFileName("");
+    ftp_.SetHostFileName("");
+    ftp_.SetDisplayFileFlag(true);
+    if (code != 226 && ListBytes >= 1) {
+        v_FTPReDownload();
+        return;
+    }
+    // Finished, or nothing moved.
+    CountTransferEnd(code);
+    if (code == 550 && ListBytes == 0 && LocalExists(g_CurLocal) && LocalSizeOf(g_CurLocal) == 0)
+        std::remove(g_CurLocal.c_str());
+    const bool fromQueue = transferFromQueue_;
+    DropHeadItem();
+    if (code == 226 && FolderOf(g_CurLocal) == WithSeparator(g_LocalDir)) {
+        const std::string name = LocalFileNamePart(g_CurLocal);
+        const int index = LocalPane.indexOfName(name);
+        if (index >= 0)
+            LocalPane.removeAt(index);
+        LocalPane.AddPaneItem(1, name, std::to_string(RemoteSizeOf(g_CurRemote)), "?", "----------");
+        ui_.PaneChanged(kiv::LocalPane);
+    }
+    if (!fromQueue && !TransferQueue.empty()) {
+        // A view or link download while a halted batch still waits: the batch
+        // stays halted until the user starts it again.
+        if (g_Status == gsDownload) {
+            ui_.AddRecentDocument(g_CurLocal);
+            LogLine(".log : Adding to recent - " + g_CurLocal);
+        }
+        g_Status = gsIdle;
+        v_FTPNext();
+        return;
+    }
+    v_FTPDownloadnext();
+}
+
+void Session::v_FTPReDownload()
+{
+    LogLine(".call v_FTPReDownload" + gcgs());
+    if (g_Connected && !g_AbortRequested && g_Status == gsDownload) {
+        // The transfer broke after data had moved: continue from the partial file.
+        LogLine("Error : " + GetText(307));
+        ListBytes = 0;
+        g_StartTime = Now();
+        g_LastSecond = -1;
+        PushStep("CheckDownload");
+        ftp_.SetHostDirName(g_RemoteDir);
+        ftp_.SetHostFileName(g_CurRemote);
+        ftp_.SetLocalFileName(g_CurLocal);
+        ftp_.SetPassive(false);
+        ftp_.SetDisplayFileFlag(false);
+        ftp_.ClearOptions();
+        ftp_.SetResumeAt(LocalSizeOf(g_CurLocal));
+        StartRequest([this] { ftp_.RestGet(); });
+        return;
+    }
+    if (g_Connected && g_AbortRequested)
+        g_UseListCache = true;
+    ++TransfersFailed;
+    DropHeadItem();
+    v_FTPNext();
+}
+
+}  // namespace engine

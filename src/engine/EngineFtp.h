@@ -1,0 +1,73 @@
+#pragma once
+// What the session engine needs of the FTP client component. The program's
+// client is a TFtpClient (TFtpClientLink adapts it); keeping the engine on this
+// narrow surface lets it be driven the same way behind every front.
+//
+// Requests return at once; each accepted request later ends with exactly one
+// call of the engine's FTPRequestDone. A request that cannot start throws
+// kiv::FtpException, as the client does.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class EngineFtp {
+public:
+    virtual ~EngineFtp() = default;
+
+    // properties the engine sets before a request
+    virtual void SetHostName(const std::string& host) = 0;
+    virtual void SetPort(const std::string& port) = 0;
+    virtual void SetUserName(const std::string& user) = 0;
+    virtual void SetPassWord(const std::string& password) = 0;
+    virtual void SetDisplayFileFlag(bool on) = 0;
+    virtual void SetBinary(bool binary) = 0;
+
+    // results
+    virtual int StatusCode() const = 0;
+    virtual std::string LastResponse() const = 0;
+    virtual int State() const = 0;  // TFtpState as a number
+    virtual bool Connected() const = 0;
+
+    // asynchronous requests
+    virtual void Open() = 0;
+    virtual void User() = 0;
+    virtual void Pass() = 0;
+    virtual void Syst() = 0;
+    virtual void Quit() = 0;
+    virtual void TypeSet() = 0;
+
+    // Aborts the running request and waits, bounded by the client's time-out,
+    // until the client is ready again.
+    virtual bool SynchronizeAbort() = 0;
+
+    // ---- navigation and listing ----
+    virtual void SetHostDirName(const std::string& dir) = 0;
+    virtual void SetHostFileName(const std::string& name) = 0;
+    virtual void SetLocalFileName(const std::string& path) = 0;
+    virtual std::string DirResult() const = 0;    // the folder a PWD reported
+    virtual std::int64_t ByteCount() const = 0;   // bytes moved by the running transfer
+    virtual void Cwd() = 0;
+    virtual void CDup() = 0;
+    virtual void Pwd() = 0;
+    virtual void Dir() = 0;                       // LIST into LocalFileName or OnDisplayFile
+    // While OnDisplayFile runs: a line end followed the piece in the same read.
+    virtual bool DisplayPieceEndsLine() const = 0;
+
+    // ---- transfers and file operations ----
+    virtual void SetPassive(bool passive) = 0;
+    virtual void ClearOptions() = 0;              // Options := empty
+    virtual void SetResumeAt(std::int64_t offset) = 0;
+    virtual void Get() = 0;                       // RETR HostFileName into LocalFileName
+    virtual void RestGet() = 0;                   // REST ResumeAt, then RETR
+    virtual void Put() = 0;                       // STOR LocalFileName as HostFileName
+    virtual void RestPut() = 0;                   // REST ResumeAt, then STOR
+    virtual void Dele() = 0;                      // DELE HostFileName
+    virtual void Quote() = 0;                     // sends LocalFileName unchanged
+    virtual void Rename() = 0;                    // RNFR HostFileName, RNTO LocalFileName
+    virtual void Mkd() = 0;                       // MKD HostFileName
+    // Closes the connections at once (the asynchronous abort).
+    virtual void Abort() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// The one interface between the session engine and whatever shows it: the
+// window front, the console front or a test's scripted fake. The engine owns
+// its models (log lines, status fields, transfer queue) and tells the screen
+// through these calls when they change; questions are asked through it too.
+#include <string>
+
+namespace engine {
+
+// The four strings shared by the yes/no dialog, the input box and the message
+// window. The caller fills them before a box is shown; the input box writes the
+// entered text back into `input` when it is confirmed.
+struct DialogStrings {
+    std::string message;  // body text; the prompt label of the input box
+    std::string caption;  // window title
+    std::string hint;     // text of the bottom bar
+    std::string input;    // input box only: initial text, entered text after OK
+};
+
+enum class DialogResult { Yes, No, Cancel };
+
+// The question asked when the target of a transfer exists already. The answer
+// is one of the existing-file actions: 1 resume, 2 rename (fileName then holds
+// the new name), 3 overwrite, 4 cancel the batch, 5 skip this file.
+struct ResumeQuestion {
+    std::string message;       // "<text 553> \n\r<name>?"
+    std::string caption;       // the program's title
+    std::string fileName;      // the name asked about; the entered name after a rename
+    bool resumePossible = false;  // the Resume button is enabled
+    bool applyToAll = false;   // out: the box for applying the choice to all files was ticked
+};
+
+class EngineUi {
+public:
+    virtual ~EngineUi() = default;
+
+    // --- boxes (modal; they return when the user has answered) ---
+    // Yes or Enter answers Yes; No, Escape or the close button answer No.
+    virtual DialogResult YesNoDialog(const DialogStrings& d) = 0;
+    // Returns Yes after OK with a non-empty text (which is then in d.input), or
+    // Cancel; an empty text keeps the box open. See InputBoxKeys for the rules.
+    virtual DialogResult InputBox(DialogStrings& d) = 0;
+    virtual void MessageWindow(const DialogStrings& d) = 0;
+
+    // --- models changed ---
+    // A visible line was appended to the log pane (after any trimming).
+    virtual void LogLineAdded(const std::string& line) = 0;
+    // Status-bar field `index` now holds `text`; `repaint` asks for a redraw.
+    virtual void StatusFieldChanged(int index, const std::string& text, bool repaint) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetTaskbarTitle(const std::string& title) = 0;
+    // Re-evaluate which commands are enabled (from g_Status and g_Connected).
+    virtual void RefreshCommands() = 0;
+    // The transfer queue changed; a visible queue view redraws itself.
+    virtual void QueueViewChanged() = 0;
+
+    // --- panes ---
+    // Empty the remote list, hide its scroll bar, empty and disable the remote
+    // folder box and disable the parent-folder button.
+    virtual void ClearRemotePane() = 0;
+    // Put a folder into the local pane's folder box; the local pane shows it.
+    virtual void SetLocalFolderBox(const std::string& folder) = 0;
+    // After a download broke off: focus the local list and refresh the active
+    // pane so that the partial file shows.
+    virtual void FocusLocalAndRefresh() = 0;
+    // The entries of pane 1 (local) or 2 (remote) were rebuilt; the remote
+    // pane's model and folder box are the Session's RemotePane and FolderBox.
+    virtual void PaneChanged(int pane) = 0;
+
+    // --- system ---
+    // Open a document or address with its registered program.
+    virtual void ShellOpen(const std::string& target) = 0;
+
+    // ---- transfers and file operations ----
+    // The resume dialog (modal); returns the chosen existing-file action.
+    virtual int ResumeDialog(ResumeQuestion& q) = 0;
+    // A downloaded file joins the user's recently used documents.
+    virtual void AddRecentDocument(const std::string& path) = 0;
+    // Shows a local file in the program's own viewer window.
+    virtual void ViewFileInternal(const std::string& path) = 0;
+    // Lists the local folder again from disk into the Session's LocalPane
+    // before it returns.
+    virtual void ListLocalDir() = 0;
+};
+
+}  // namespace engine

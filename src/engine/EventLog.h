@@ -1,0 +1,47 @@
+#pragma once
+// The event log: the log pane's lines (a model the screen draws) and the
+// session file "session.log". Every message of the program goes through
+// LogLine, which tells trace lines (file only) from visible ones and turns the
+// FTP client's raw "<", ">" and "!" lines into the log's own forms.
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class EngineUi;
+
+class EventLog {
+public:
+    static constexpr std::size_t PaneLimit = 400;  // more than this and...
+    static constexpr std::size_t TrimCount = 50;   // ...this many oldest lines go
+
+    // `currentUser` gives the "User" value of the current connection, which
+    // decides whether a PASS command is shown.
+    EventLog(std::string filePath, std::function<std::string()> currentUser);
+
+    void SetUi(EngineUi* ui) { ui_ = ui; }
+
+    // Empties the session file; done once when the program starts.
+    void StartNewFile();
+
+    void LogLine(const std::string& text);
+
+    const std::deque<std::string>& Lines() const { return lines_; }
+    const std::string& FilePath() const { return filePath_; }
+
+    // A line starting with "Listing", ".log" or ".call" goes to the file only.
+    static bool IsTraceLine(const std::string& line);
+    // The visible form of a line: "<", ">" and "!" rewritten, PASS masked.
+    static std::string VisibleForm(const std::string& line, const std::string& currentUser);
+
+private:
+    void appendToFile(const std::string& line) const;
+
+    std::string filePath_;
+    std::function<std::string()> currentUser_;
+    EngineUi* ui_ = nullptr;
+    std::deque<std::string> lines_;
+};
+
+}  // namespace engine

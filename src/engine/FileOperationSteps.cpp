@@ -1,0 +1,280 @@
+// Remote file operations other than transfers: delete (with a recursive
+// second attempt for folders), rename, make folder, raw and user commands,
+// and stopping the running operation. Delete and rename are small pipelines
+// over the work list dl; each ends by listing the folder again when something
+// changed.
+#include "engine/Session.h"
+
+#include "listings/MaskList.h"
+
+namespace engine {
+
+namespace {
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+}  // namespace
+
+// ---- delete ----
+
+void Session::DeleteRemoteEntries()
+{
+    LogLine(".call DeleteRemoteEntries" + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    if (RemotePane.empty() || RemotePane.selectedCount() == 0)
+        return;
+    if (prefs_.Flag("Confirm Delete")) {
+        Dialog.message = GetText(1001);
+        Dialog.caption = GetText(368);
+        Dialog.hint.clear();
+        if (ui_.YesNoDialog(Dialog) != DialogResult::Yes)
+            return;
+    }
+    dl.clear();
+    ListBytes = -1;
+    for (int index : RemotePane.selectedIndexes()) {
+        const std::string name = RemotePane.PaneItemName(index);
+        if (name == "." || name == "..")
+            continue;
+        dl.push_back({name, RemotePane.PaneItemKind(index)});
+    }
+    if (!dl.empty())
+        v_FTPDeleteNext();
+}
+
+void Session::v_FTPDeleteNext()
+{
+    LogLine(".call v_FTPDeleteNext - " + std::to_string(dl.size()) + gcgs());
+    if (!g_Connected)
+        return;
+    // -1: the reply now in StatusCode belongs to an earlier request.
+    if (ListBytes == -1)
+        ListBytes = 0;
+    else if (ftp_.StatusCode() == 250)
+        ++ListBytes;
+    if (!dl.empty()) {
+        const WorkItem next = dl.front();
+        dl.erase(dl.begin());
+        g_Status = gsIdle;
+        if (next.kind == kiv::fkDirectory)
+            v_FTPDeleteDir(next.text);
+        else
+            v_FTPDelete(next.text);
+        return;
+    }
+    g_Status = gsIdle;
+    g_UseListCache = false;
+    if (ListBytes < 1)
+        v_FTPNext();
+    else
+        v_FTPList();
+}
+
+void Session::v_FTPDelete(const std::string& name)
+{
+    LogLine(".call v_FTPDelete " + name + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    g_Status = gsDelete;
+    g_Choice = 0;
+    RefreshCommands();
+    SetStatusText(GetText(326));
+    PushStep("DeleteNext");
+    ftp_.SetHostFileName(name);
+    StartRequest([this] { ftp_.Dele(); });
+}
+
+void Session::v_FTPDeleteDir(const std::string& name)
+{
+    LogLine(".call v_FTPDeleteDir " + name + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    g_Status = gsDelete;
+    g_CwdTarget = name;
+    RefreshCommands();
+    SetStatusText(GetText(325));
+    PushStep("CheckDelete");
+    ftp_.SetHostFileName(name);
+    ftp_.SetLocalFileName("RMD " + name);
+    StartRequest([this] { ftp_.Quote(); });
+}
+
+void Session::v_FTPCheckDelete()
+{
+    const int code = ftp_.StatusCode();
+    LogLine(".call v_FTPCheckDelete  StatusCode=" + std::to_string(code) + gcgs());
+    if (!g_Connected)
+        return;
+    if (code != 550 && code != 501) {
+        v_FTPDeleteNext();
+        return;
+    }
+    // Refused, typically because the folder is not empty: servers that know
+    // a recursive remove accept it as "RMD -r".
+    g_Status = gsIdle;
+    v_FTPDeleteDirRecursive(g_CwdTarget);
+}
+
+void Session::v_FTPDeleteDirRecursive(const std::string& name)
+{
+    LogLine(".call v_FTPDeleteDirRecursive " + name + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    g_Status = gsDelete;
+    SetStatusText(GetText(325));
+    PushStep("DeleteNext");
+    ftp_.SetHostFileName(name);
+    ftp_.SetLocalFileName("RMD -r " + name);
+    StartRequest([this] { ftp_.Quote(); });
+}
+
+// ---- rename ----
+
+void Session::RenameRemoteEntries()
+{
+    LogLine(".call RenameRemoteEntries" + gcgs());
+    if (!g_Connected || g_Status != gsIdle || RemotePane.selectedCount() == 0)
+        return;
+    ListBytes = -1;
+    dl.clear();
+    for (int index : RemotePane.selectedIndexes())
+        dl.push_back({RemotePane.PaneItemName(index), RemotePane.PaneItemKind(index)});
+    if (!dl.empty())
+        v_FTPRenameNext();
+}
+
+void Session::v_FTPRenameNext()
+{
+    LogLine(".call v_FTPRenameNext - " + std::to_string(dl.size()) + gcgs());
+    if (!g_Connected)
+        return;
+    if (ListBytes == -1)
+        ListBytes = 0;
+    else if (ftp_.StatusCode() == 250)
+        ++ListBytes;
+    if (!dl.empty()) {
+        const WorkItem next = dl.front();
+        dl.erase(dl.begin());
+        g_Choice = next.kind;
+        g_Status = gsIdle;
+        v_FTPRename(next.text);
+        return;
+    }
+    g_Status = gsIdle;
+    g_UseListCache = false;
+    if (ListBytes < 1)
+        v_FTPNext();
+    else
+        v_FTPList();
+}
+
+void Session::v_FTPRename(const std::string& name)
+{
+    LogLine(".call v_FTPRename " + name + gcgs());
+    if (!g_Connected)
+        return;
+    Dialog.input = name;
+    Dialog.caption = GetText(g_Choice != 0 ? 310 : 309);
+    Dialog.message = GetText(311) + Quoted(name);
+    Dialog.hint = GetText(g_Choice != 0 ? 313 : 312) + " : " + Quoted(name);
+    if (ui_.InputBox(Dialog) != DialogResult::Yes) {
+        v_FTPRenameNext();  // this entry is skipped
+        return;
+    }
+    g_Status = gsRename;
+    RefreshCommands();
+    SetStatusText(GetText(314) + " " + name);
+    PushStep("RenameNext");
+    ftp_.SetHostFileName(name);
+    ftp_.SetLocalFileName(Dialog.input);
+    StartRequest([this] { ftp_.Rename(); });
+}
+
+// ---- make folder ----
+
+void Session::v_FTPMkDir()
+{
+    LogLine(".call v_FTPMkDir" + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    Dialog.input = GetText(315);
+    Dialog.caption = GetText(316);
+    Dialog.message = GetText(317);
+    Dialog.hint.clear();
+    if (ui_.InputBox(Dialog) != DialogResult::Yes)
+        return;
+    g_Status = gsMkd;
+    RefreshCommands();
+    SetStatusText(GetText(318));
+    g_CwdTarget = g_RemoteDir;
+    g_UseListCache = false;
+    PushStep("LIST");  // listed again whatever the reply
+    ftp_.SetHostFileName(Dialog.input);
+    StartRequest([this] { ftp_.Mkd(); });
+}
+
+// ---- raw and user commands ----
+
+void Session::ExecuteCommand()
+{
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    Dialog.input = "FTP Command";
+    Dialog.caption = "Execute command";
+    Dialog.message = "Enter a command";
+    Dialog.hint.clear();
+    if (ui_.InputBox(Dialog) == DialogResult::Yes)
+        v_FTPCustomExec(Dialog.input);
+}
+
+void Session::RunUserCommand(int number)
+{
+    if (number < 1 || number > 9 || !g_Connected || g_Status != gsIdle)
+        return;
+    const std::string command = prefs_.Text("User Command " + std::to_string(number));
+    if (!command.empty())
+        v_FTPCustomExec(command);
+}
+
+void Session::v_FTPCustomExec(const std::string& command)
+{
+    LogLine(".call v_FTPCustomExec " + command + gcgs());
+    g_Status = gsUserCommand;
+    RefreshCommands();
+    SetStatusText(GetText(330) + " " + command);
+    ftp_.SetHostFileName("");
+    ftp_.SetLocalFileName(command);
+    StartRequest([this] { ftp_.Quote(); });
+}
+
+// ---- abort ----
+
+void Session::v_FTPAbort()
+{
+    LogLine(".call v_FTPAbort -  dl.count=" + std::to_string(dl.size()) + gcgs() +
+            " ListBytes=" + std::to_string(ListBytes));
+    switch (g_Status) {
+    case gsIdle:
+        return;
+    case gsDownload:
+    case gsUpload:
+    case gsList:
+        // Carried out at the next progress event of the data transfer; the
+        // transfer's check step then ends the item.
+        g_AbortRequested = true;
+        g_UseListCache = false;
+        if (g_Status == gsDownload)
+            PushStep("PWD");
+        return;
+    default:
+        LogLine("Fatal : " + GetText(320));
+        g_Status = gsIdle;
+        g_Connected = false;
+        dl.clear();
+        RefreshCommands();
+        ResetSession();
+        ftp_.Abort();
+        return;
+    }
+}
+
+}  // namespace engine

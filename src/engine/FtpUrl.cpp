@@ -1,0 +1,319 @@
+#include "engine/FtpUrl.h"
+
+#include "engine/EnginePrefs.h"
+#include "engine/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cctype>
+#include <sstream>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+std::string lowerCase(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(const std::string& s)
+{
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+FtpUrlParts SplitFtpUrl(const std::string& text)
+{
+    FtpUrlParts parts;
+    if (text.size() < 5)
+        return parts;
+    std::string rest = text;
+    const std::size_t slashes = text.find("//");
+    if (slashes != std::string::npos) {
+        if (lowerCase(text.substr(0, 3)) != "ftp") {
+            parts.kind = FtpUrlParts::Foreign;
+            return parts;
+        }
+        rest = text.substr(slashes + 2);
+    }
+    parts.kind = FtpUrlParts::Ftp;
+    std::string path;
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string::npos) {
+        parts.host = rest;
+    } else {
+        parts.host = rest.substr(0, slash);
+        path = rest.substr(slash);
+    }
+    if (path.size() > 1) {
+        const std::size_t last = path.rfind('/');
+        parts.file = path.substr(last + 1);
+        parts.dir = path.substr(0, last + 1);
+    } else {
+        parts.dir = path;
+    }
+    return parts;
+}
+
+FtpAddress ParseFtpAddress(const std::string& text)
+{
+    FtpAddress a;
+    const std::string scheme = "ftp://";
+    if (lowerCase(text.substr(0, scheme.size())) != scheme) {
+        a.error = "not an ftp:// address";
+        return a;
+    }
+    std::string rest = text.substr(scheme.size());
+    const std::size_t slash = rest.find('/');
+    std::string authority = rest.substr(0, slash);
+    if (slash != std::string::npos)
+        a.path = rest.substr(slash);
+    // The password may itself hold "@", so the host starts after the last one.
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        const std::string userInfo = authority.substr(0, at);
+        authority = authority.substr(at + 1);
+        const std::size_t colon = userInfo.find(':');
+        a.user = percentDecode(userInfo.substr(0, colon));
+        if (colon != std::string::npos)
+            a.password = percentDecode(userInfo.substr(colon + 1));
+    }
+    const std::size_t colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
+        const std::string port = authority.substr(colon + 1);
+        authority = authority.substr(0, colon);
+        if (port.empty() || port.size() > 5 ||
+            port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
+            std::stoi(port) > 65535) {
+            a.error = "bad port \"" + port + "\"";
+            return a;
+        }
+        a.port = std::stoi(port);
+    }
+    if (authority.empty()) {
+        a.error = "no host name";
+        return a;
+    }
+    a.host = authority;
+    a.valid = true;
+    return a;
+}
+
+void Session::OpenFtpUrl(const std::string& text)
+{
+    const FtpUrlParts parts = SplitFtpUrl(text);
+    if (parts.kind == FtpUrlParts::TooShort)
+        return;
+    if (parts.kind == FtpUrlParts::Foreign) {
+        ui_.ShellOpen(text);
+        return;
+    }
+    LogLine(".log Url=\"" + parts.host + "\" dir=\"" + parts.dir + "\" file=\"" + parts.file + "\"");
+    if (parts.host.size() <= 1)
+        return;
+    prefs_.SetText("Host Name", parts.host);
+    prefs_.SetNumber("Host Port", 21);
+    prefs_.SetText("Remote Dir", parts.dir);
+    AppendStep("Connect");
+    if (!parts.file.empty()) {
+        AppendStep("CWD " + parts.file);
+        AppendStep("Download " + parts.file);
+    }
+    if (g_Status == gsIdle)
+        v_FTPNext();
+}
+
+void Session::OpenFtpUrlCommand()
+{
+    if (g_Status != gsIdle)
+        return;
+    Dialog.caption = GetText(372);
+    Dialog.message = GetText(373) + ":";
+    Dialog.hint = GetText(374);
+    Dialog.input = "ftp://";
+    if (ui_.InputBox(Dialog) == DialogResult::Yes)
+        OpenFtpUrl(Dialog.input);
+}
+
+void Session::QuickConnect(const QuickConnectFields& fields)
+{
+    g_ConnectAttempts = 0;
+    StoreQuickConnect(fields, prefs_);
+    v_Connect();
+}
+
+QuickConnectFields LoadQuickConnect(const PreferenceValues& prefs)
+{
+    QuickConnectFields f;
+    f.host = prefs.Text("Host Name");
+    f.user = prefs.Text("User");
+    f.password = prefs.Text("Passwd");
+    f.port = prefs.Number("Host Port");
+    f.dir = prefs.Text("Remote Dir");
+    return f;
+}
+
+void StoreQuickConnect(const QuickConnectFields& fields, PreferenceValues& prefs)
+{
+    prefs.SetText("Host Name", fields.host);
+    prefs.SetNumber("Host Port", fields.port);
+    prefs.SetText("User", fields.user);
+    prefs.SetText("Passwd", fields.password);
+    prefs.SetText("Remote Dir", fields.dir);
+    prefs.SetText("Local Dir", "");
+}
+
+// ---- ftp link handler ----
+
+namespace {
+
+std::string xdgFolder(const char* variable, const char* fallbackBelowHome)
+{
+    const QByteArray value = qgetenv(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(value)))
+        return value.toStdString();
+    return QDir::homePath().toStdString() + "/" + fallbackBelowHome;
+}
+
+// One argument of an Exec line: quoted, with the characters that are special
+// inside quotes escaped, then escaped once more as a desktop-file string.
+std::string execArgument(const std::string& path)
+{
+    std::string quoted = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string escaped;
+    for (char c : quoted) {
+        if (c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+bool writeWhole(const QString& path, const std::string& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(data.data(), static_cast<qint64>(data.size()));
+    return file.commit();
+}
+
+std::string readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+// Sets `key`=`value` in section `section` of a desktop-style key file and
+// keeps everything else as it was.
+std::string setKeyFileValue(const std::string& text, const std::string& section, const std::string& key,
+                            const std::string& value)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+
+    const std::string header = "[" + section + "]";
+    const std::string entry = key + "=" + value;
+    std::size_t sectionAt = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == header) {
+            sectionAt = i;
+            break;
+        }
+    if (sectionAt == lines.size()) {
+        if (!lines.empty() && !lines.back().empty())
+            lines.push_back("");
+        lines.push_back(header);
+        lines.push_back(entry);
+    } else {
+        std::size_t end = sectionAt + 1;
+        bool replaced = false;
+        for (; end < lines.size() && (lines[end].empty() || lines[end][0] != '['); ++end) {
+            const std::string& l = lines[end];
+            const std::size_t eq = l.find('=');
+            std::string name = eq == std::string::npos ? std::string() : l.substr(0, eq);
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            if (name == key) {
+                lines[end] = entry;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            std::size_t insertAt = end;
+            while (insertAt > sectionAt + 1 && lines[insertAt - 1].empty())
+                --insertAt;
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+        }
+    }
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+}  // namespace
+
+bool RegisterFtpHandler(const std::string& executable, const std::string& iconFile)
+{
+    std::string desktop = "[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=KivFTP\n"
+                          "Comment=FTP client\n"
+                          "Exec=" + execArgument(executable) + " %u\n";
+    if (!iconFile.empty() && QFileInfo(QString::fromStdString(iconFile)).isFile())
+        desktop += "Icon=" + iconFile + "\n";
+    desktop += "Terminal=false\n"
+               "NoDisplay=true\n"
+               "MimeType=x-scheme-handler/ftp;\n";
+    const QString applications = QString::fromStdString(xdgFolder("XDG_DATA_HOME", ".local/share")) +
+                                 "/applications/";
+    const bool desktopWritten = writeWhole(applications + FtpHandlerDesktopFile, desktop);
+
+    const QString mimeApps = QString::fromStdString(xdgFolder("XDG_CONFIG_HOME", ".config")) + "/mimeapps.list";
+    const std::string list = setKeyFileValue(readWhole(mimeApps), "Default Applications",
+                                             "x-scheme-handler/ftp", FtpHandlerDesktopFile);
+    const bool listWritten = writeWhole(mimeApps, list);
+    return desktopWritten && listWritten;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// ftp addresses, the quick-connect bar's model and the registration of the
+// program as the desktop's handler of ftp links.
+#include <string>
+
+namespace engine {
+
+class PreferenceValues;
+
+// How the address opener reads a text.
+struct FtpUrlParts {
+    enum Kind { TooShort, Foreign, Ftp } kind = TooShort;
+    std::string host;  // everything between "//" and the first "/", unchanged
+    std::string dir;   // folder part of the path, with its trailing "/"
+    std::string file;  // last component of the path, empty for a folder
+};
+
+// Splits an address the way the window's address opener does: a text of fewer
+// than five characters is ignored, one with "//" that does not start with
+// "ftp" is foreign (handed to the system), anything else is an FTP host with an
+// optional path. User, password and port stay inside the host text.
+FtpUrlParts SplitFtpUrl(const std::string& text);
+
+// What the console front takes from ftp://[user[:password]@]host[:port][/path].
+// User and password are percent-decoded; an absent port is 21.
+struct FtpAddress {
+    bool valid = false;
+    std::string error;  // why the text is not an ftp address
+    std::string user, password, host, path;
+    int port = 21;
+};
+FtpAddress ParseFtpAddress(const std::string& text);
+
+// The quick-connect bar's fields.
+struct QuickConnectFields {
+    std::string host, user, password, dir;
+    int port = 21;  // the field accepts 1..99999
+};
+QuickConnectFields LoadQuickConnect(const PreferenceValues& prefs);
+// Writes the fields back into the current connection and clears "Local Dir",
+// so the local pane keeps its folder; "Host Label" stays as it is.
+void StoreQuickConnect(const QuickConnectFields& fields, PreferenceValues& prefs);
+
+// Makes the program the handler of ftp links for the desktop: a .desktop file
+// in $XDG_DATA_HOME/applications and the x-scheme-handler/ftp default in
+// $XDG_CONFIG_HOME/mimeapps.list, keeping every other entry of that file.
+// Done at every start; failures are ignored. `iconFile` is used only when it
+// exists. Returns whether both files were written.
+bool RegisterFtpHandler(const std::string& executable, const std::string& iconFile);
+
+inline constexpr const char* FtpHandlerDesktopFile = "kivftp.desktop";
+
+}  // namespace engine

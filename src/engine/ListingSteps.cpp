@@ -1,0 +1,147 @@
+// Listing the current remote folder: the steps "TryList", "LIST", "LIST2" and
+// "ListComplete". A listing comes from the on-disk listing cache when that is
+// allowed, otherwise from the server; either way its raw lines are parsed into
+// the remote pane.
+#include "engine/Session.h"
+
+#include "listings/ListingParser.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace engine {
+
+namespace {
+
+// Average width of a character in the remote list's font, for fronts that
+// have no font to measure with.
+constexpr int AverageCharWidth = 7;
+
+}  // namespace
+
+kiv::ListingCache& Session::ListingCacheFiles()
+{
+    if (!listingCache_.log)
+        listingCache_.log = [this](const std::string& line) { LogLine(line); };
+    return listingCache_;
+}
+
+void Session::v_FTPTryList()
+{
+    LogLine(".call v_FTPTryList " + gcgs());
+    if (!g_Connected)
+        return;
+    if (g_UseListCache && !ListingsFromServerOnly) {
+        const auto found = ListingCacheFiles().LoadCachedListing(
+            prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"), g_RemoteDir, ListingLines);
+        if (found) {
+            g_FileName = found->File;
+            g_StartTime = kiv::DateTimeFromStamp(found->Stamp);
+            LogLine("Status : 220 " + GetText(321) +
+                    QLocale::system().toString(g_StartTime, QLocale::ShortFormat).toStdString() + ")");
+            g_ListFromCache = true;
+            listingEnded_ = true;
+            v_FTPListComplete();
+            return;
+        }
+    }
+    v_FTPList();
+}
+
+void Session::ChooseSystemType(int systemType)
+{
+    LogLine(".call ChooseSystemType " + std::to_string(systemType) + gcgs());
+    g_SystemType = systemType;
+    if (g_Connected && g_Status == gsIdle)
+        v_FTPTryList();
+}
+
+void Session::v_FTPList()
+{
+    LogLine(".call v_FTPList" + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    g_ListFromCache = false;
+    PushStep("LIST2");
+    v_FTPType(false);
+}
+
+void Session::v_FTPList2()
+{
+    LogLine(".call v_FTPList2" + gcgs());
+    if (!g_Connected)
+        return;
+    SetStatusText(GetText(329));
+    g_Status = gsList;
+    g_AbortRequested = false;
+    RefreshCommands();
+    g_StartTime = Now();
+    g_LastSecond = -1;
+    ListBytes = 0;
+    g_Choice = 0;
+    listingEnded_ = false;
+    listingReceiver_.Start(g_SystemType);  // empties ListingLines
+    PushStep("ListComplete");
+    ftp_.SetHostFileName("");
+    ftp_.SetLocalFileName("");
+    ftp_.SetDisplayFileFlag(true);
+    StartRequest([this] { ftp_.Dir(); });
+}
+
+// A piece of listing text from the data connection. Whether a line end
+// followed it decides how it joins the next piece, so a line cut by the
+// network comes out as if it had arrived in one read.
+void Session::FTPDisplayFile(const std::string& line)
+{
+    if (g_Status != gsList)
+        return;
+    listingReceiver_.OnDisplayFile(line, ftp_.DisplayPieceEndsLine());
+    ListBytes = static_cast<int>(std::min<std::int64_t>(listingReceiver_.ListBytes(), INT32_MAX));
+}
+
+void Session::v_FTPListComplete()
+{
+    if (!g_Connected)
+        return;
+    const bool fromServer = !g_ListFromCache;
+    if (fromServer) {
+        // The request has ended: its closing reply says whether all of the
+        // listing arrived.
+        const int code = ftp_.StatusCode();
+        listingEnded_ = code == 226 || code == 250;
+        listingReceiver_.Finish();  // a last line without its line end
+    }
+    LogLine(".call v_FTPListComplete - " + std::to_string(ListingLines.size()) + gcgs());
+    ShowIdleStatus();
+
+    // A listing that was stopped or broken off is shown as far as it came,
+    // but never cached as if it were the folder's whole contents.
+    if (fromServer && !g_AbortRequested && listingEnded_)
+        ListingCacheFiles().StoreListingInCache(prefs_.Text("Host Name"), prefs_.Number("Host Port"),
+                                                prefs_.Text("User"), g_RemoteDir, ListingLines);
+    g_UseListCache = true;
+    // Hand-over to the index files: the index state is cleared here.
+
+    FolderBox.Update(g_RemoteDir);
+    kiv::RemoteMasks masks;
+    const std::string dirsMask = prefs_.Text("Remote Dirs Mask");
+    const std::string filesMask = prefs_.Text("Remote Files Mask");
+    // An unset filter lets everything through.
+    masks.RemoteDirsMask = dirsMask.empty() ? "*" : dirsMask;
+    masks.RemoteFilesMask = filesMask.empty() ? "*" : filesMask;
+    RemotePane.sort = kiv::SortSettings::FromStored(prefs_.Number("Remote sort"), prefs_.Number("Remote sort direction"));
+    const kiv::TextWidthFunction width = NameTextWidth ? NameTextWidth : [](const std::string& name) {
+        return static_cast<int>(name.size()) * AverageCharWidth;
+    };
+    RemoteNameWidth = kiv::FillRemotePane(RemotePane, ListingLines, g_SystemType, masks, width);
+    std::vector<std::string>().swap(ListingLines);
+    ui_.PaneChanged(kiv::RemotePane);
+
+    // Hand-over to the index files: an index among the entries queues
+    // "GetIndex" when automatic index loading is on.
+    v_FTPNext();
+}
+
+}  // namespace engine

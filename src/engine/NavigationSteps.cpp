@@ -1,0 +1,141 @@
+// Moving between remote folders: the steps "CWD ", "LCWD ", "CwdComplete",
+// "PWD" and "PwdComplete", the parent-folder command and the remote pane's
+// double-clicks. Every change of folder ends in PWD and then "TryList".
+#include "engine/Session.h"
+
+#include "listings/PaneItem.h"
+
+namespace engine {
+
+namespace {
+
+// A folder name goes into a command line of its own; a line break or NUL in
+// it would end that command early and send the rest as a second command.
+bool IsSendableFolder(const std::string& folder)
+{
+    return !folder.empty() && folder.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+bool IsLinkTarget(const std::string& nameText, int systemType)
+{
+    return systemType != kiv::WindowsSystem && nameText.find("->") != std::string::npos;
+}
+
+}  // namespace
+
+void Session::v_FTPCwd(const std::string& folder)
+{
+    LogLine(".call v_FTPCwd " + folder + gcgs());
+    StartCwd(folder, gsCwd);
+}
+
+void Session::v_FTPLCwd(const std::string& folder)
+{
+    LogLine(".call v_FTPLCwd " + folder + gcgs());
+    g_CwdTarget = folder;
+    StartCwd(folder, gsLCwd);
+}
+
+void Session::StartCwd(const std::string& folder, int status)
+{
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    if (!IsSendableFolder(folder)) {
+        // Not a folder any server has; a start folder that cannot be entered
+        // shows the folder the server is in, as a refused one does.
+        LogLine(".log : folder name refused: " + std::to_string(folder.size()) + " bytes with a line break");
+        if (status == gsLCwd)
+            v_FTPPwd();
+        return;
+    }
+    g_Status = status;
+    PushStep("CwdComplete");
+    RefreshCommands();
+    SetStatusText(GetText(319));
+    ftp_.SetHostDirName(folder);
+    StartRequest([this] { ftp_.Cwd(); });
+}
+
+void Session::v_FTPCdUp()
+{
+    LogLine(".call v_FTPCdUp" + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    g_Status = gsCdUp;
+    PushStep("PWD");
+    RefreshCommands();
+    SetStatusText(GetText(319));
+    StartRequest([this] { ftp_.CDup(); });
+}
+
+void Session::v_FTPCwdComplete()
+{
+    LogLine(".call v_FTPCwdComplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    if (!g_Connected)
+        return;
+    // A failed start folder, or a refusal other than "no such folder", still
+    // shows the folder the server is really in.
+    if (ftp_.StatusCode() != 550 || g_Status != gsCwd) {
+        g_Status = gsIdle;
+        v_FTPPwd();
+        return;
+    }
+    g_Status = gsIdle;
+    if (IsLinkTarget(g_CwdTarget, g_SystemType)) {
+        // A link the server will not enter points to a file: fetch it.
+        dl.clear();
+        v_FTPDownload(kiv::LinkOwnName(g_CwdTarget), "", 0);
+        return;
+    }
+    v_FTPNext();
+}
+
+void Session::v_FTPPwd()
+{
+    LogLine(".call v_FTPPwd" + gcgs());
+    if (!g_Connected || g_Status != gsIdle)
+        return;
+    g_Status = gsPwd;
+    PushStep("TryList");
+    PushStep("PwdComplete");
+    RefreshCommands();
+    StartRequest([this] { ftp_.Pwd(); });
+}
+
+void Session::v_FTPPWDCOmplete()
+{
+    LogLine(".call v_FTPPWDCOmplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    if (!g_Connected)
+        return;
+    g_Status = gsIdle;
+    g_RemoteDir = ftp_.DirResult();
+    UpdateCaption();
+    v_FTPNext();
+}
+
+// ---- window commands ----
+
+void Session::RemoteEntryDoubleClick(int index)
+{
+    const kiv::PaneItem* item = RemotePane.item(index);
+    if (!item)
+        return;
+    if (item->kind != 0) {
+        // A file downloads the selection; during a running download it joins
+        // the queue. Clicking an entry outside the selection selects it alone,
+        // as the list does.
+        if (!RemotePane.isSelected(index)) {
+            RemotePane.clearSelection();
+            RemotePane.setSelected(index, true);
+        }
+        mnu_DownloadClick();
+        return;
+    }
+    g_CwdTarget = item->name;
+    const std::string folder = IsLinkTarget(item->name, g_SystemType) ? kiv::LinkOwnName(item->name) : item->name;
+    v_FTPCwd(folder);
+}
+
+void Session::RemoteFolderBoxChosen() { v_FTPCwd(FolderBox.text()); }
+
+}  // namespace engine

@@ -1,0 +1,335 @@
+#pragma once
+// The session engine: the step queue that drives the FTP client one request at
+// a time, the engine's state, the event log and status fields, and the
+// connect, login and disconnect steps. One Session lives from start-up to
+// shutdown; its members keep the names of the program-wide values they stand
+// for (g_Status, g_Connected, dl, ...).
+#include "engine/EngineFtp.h"
+#include "engine/EnginePrefs.h"
+#include "engine/EngineTexts.h"
+#include "engine/EngineUi.h"
+#include "engine/EventLog.h"
+#include "engine/RemoteFolderBox.h"
+#include "engine/TransferQueue.h"
+#include "ftpclient/FtpTypes.h"
+#include "listings/ListingCache.h"
+#include "listings/ListingReceiver.h"
+#include "listings/PaneModel.h"
+#include "platform/AppFolder.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace engine {
+
+struct QuickConnectFields;
+
+// One entry of the work list: a listing line, or a name still to rename or
+// delete with the FileKind of its entry.
+struct WorkItem {
+    std::string text;
+    int kind = 0;
+};
+
+// The values of a site that a connect from the Bookmarks menu copies into the
+// current connection (the password already decoded).
+struct SiteConnection {
+    std::string label;
+    std::string host;
+    int port = 21;
+    std::string user;
+    std::string password;
+    std::string localDir;
+    std::string remoteDir;
+};
+
+// g_Status values: the operation in progress.
+enum EngineStatus : int {
+    gsIdle = 0, gsConnecting = 1, gsUserSent = 2, gsPassOrSyst = 3, gsDisconnecting = 4,
+    gsCwd = 5, gsPwd = 6, gsList = 7, gsType = 8, gsCdUp = 9, gsLCwd = 10, gsMkd = 11,
+    gsDelete = 12, gsRename = 13, gsDownload = 14, gsUpload = 15, gsUserCommand = 16,
+};
+
+class Session {
+public:
+    Session(EngineFtp& ftp, EngineUi& ui, PreferenceValues& prefs, TextLookup texts = PlaceholderText);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // ---- engine state ----
+    std::deque<std::string> g_StepQueue;
+    int g_Status = gsIdle;
+    bool g_Connected = false;
+    std::vector<WorkItem> dl;
+    int ListBytes = 0;
+    int g_ExpectedBytes = 1;
+    QDateTime g_StartTime;
+    int g_LastSecond = -1;
+    int g_Choice = 0;
+    int g_DefaultAction = 0;
+    std::string g_FileName;
+    std::string g_CurRemote, g_CurLocal;
+    std::string g_LocalDir, g_RemoteDir;
+    std::string g_CwdTarget;
+    int g_DownloadCount = 0, g_UploadCount = 0;
+    bool g_ListFromCache = false;
+    bool g_UseListCache = false;
+    bool g_AbortRequested = false;
+    bool g_BinaryMode = false;
+    int g_ConnectAttempts = 0;
+    int g_SystemType = 1;  // 1 UNIX, 2 Windows listing style
+    // The transfer queue; index 0 is the item being transferred or about to
+    // be. The queue view draws QueueItemText of each.
+    std::vector<QueueItem> TransferQueue;
+    // The strings shared by the yes/no dialog, input box and message window.
+    DialogStrings Dialog;
+
+    // ---- event log and status bar ----
+    void LogLine(const std::string& text) { log_.LogLine(text); }
+    const EventLog& Log() const { return log_; }
+    void SetStatusField(int index, const std::string& text, bool repaint);
+    void SetStatusText(const std::string& text);
+    void ClearStatusFields();
+    void ShowIdleStatus();
+    std::string StatusField(int index) const;
+
+    // ---- step queue ----
+    void PushStep(const std::string& step);
+    void AppendStep(const std::string& step);
+    void v_FTPNext();
+    void DispatchStep(const std::string& step);
+    void StartKeepAlive();
+    void StopKeepAlive();
+    bool KeepAliveRunning() const;
+    int KeepAliveInterval() const;  // ms; 0 when no timer runs
+    void OnKeepAliveTimer();        // what the timer does when it fires
+    void RefreshCommands();
+
+    // ---- connect entry points ----
+    // A site chosen from the Bookmarks menu (the caller made it the current bookmark).
+    void ConnectToSite(const SiteConnection& site);
+    // Site manager and quick-connect bar: the current-connection values are filled.
+    void ConnectCurrent();
+    void OpenFtpUrl(const std::string& text);
+    // The main menu's open-address command: asks for an address in the input
+    // box and opens it; does nothing while the engine is busy.
+    void OpenFtpUrlCommand();
+    // The quick-connect bar's Connect button.
+    void QuickConnect(const QuickConnectFields& fields);
+
+    // ---- connect, login, disconnect ----
+    void v_Connect();
+    void ftp_connect();
+    void v_FTPUser();
+    void v_FTPPass();
+    void v_FTPCheckLogin();
+    void v_FTPSyst();
+    void v_FTPCheckSyst();
+    void ResetSession();
+    void ftp_Disconnect();
+    void RestoreLocalDir();
+    void UpdateCaption();
+    void v_FTPType(bool binary);
+
+    // ---- events of the FTP client ----
+    void FTPRequestDone(int rqType, int error);
+    void FTPDisplay(const std::string& msg);
+    void FTPSessionConnected(int error);
+    void FTPSessionClosed(int error);
+    void FTPResponse();
+    void FTPStateChange();
+    void FTPReadyToTransmit(bool& cancel);
+    void FTPBgException(const std::string& message, bool& canClose);
+    void FTPProgress(int count, bool& abort);
+    void FTPDisplayFile(const std::string& line);
+
+    std::string GetText(int number) const;
+    PreferenceValues& Prefs() { return prefs_; }
+    EngineFtp& FTP() { return ftp_; }
+
+    // ---- navigation and listing ----
+    // The received listing lines: the listing half of the work list dl (the
+    // other half, names with their kinds, stays in dl).
+    std::vector<std::string> ListingLines;
+    // The remote pane's entries and its folder box.
+    kiv::PaneModel RemotePane{kiv::RemotePane};
+    RemoteFolderBox FolderBox;
+    int RemoteNameWidth = 0;
+    // Measures a name in the remote list's font; the window hands in its own.
+    kiv::TextWidthFunction NameTextWidth;
+    // The clock behind listing times and progress figures.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    void v_FTPCwd(const std::string& folder);
+    void v_FTPLCwd(const std::string& folder);
+    void v_FTPCdUp();
+    void v_FTPCwdComplete();
+    void v_FTPPwd();
+    void v_FTPPWDCOmplete();
+    void v_FTPTryList();
+    void v_FTPList();
+    void v_FTPList2();
+    void v_FTPListComplete();
+    // Window commands of the remote pane: a double-click (or Enter) on an
+    // entry, and on the folder box (its text is the target).
+    void RemoteEntryDoubleClick(int index);
+    void RemoteFolderBoxChosen();
+    // The System menu's UNIX (1) and Windows (2) items: the listing style
+    // changes and, when connected and idle, the folder is listed again
+    // through the cache, so the same lines are read the other way.
+    void ChooseSystemType(int systemType);
+    // Set by fronts that must show what the server holds now (the console's
+    // listing): every listing is then taken from the server; it is still
+    // stored in the cache.
+    bool ListingsFromServerOnly = false;
+    // The last listing arrived whole: from the cache, or from a LIST that
+    // ended with its closing reply.
+    bool ListingEnded() const { return listingEnded_; }
+    // "h:mm:ss" of a number of seconds.
+    static std::string DurationText(long long seconds);
+    kiv::ListingCache& ListingCacheFiles();
+
+    // ---- transfers and file operations ----
+    // The local pane's entries; the window lists the local folder into it.
+    kiv::PaneModel LocalPane{kiv::LocalPane};
+
+    // Commands of the panes. The remote ones read the selection of RemotePane,
+    // the local ones that of LocalPane.
+    void mnu_DownloadClick();
+    void mnu_UploadClick();
+    // The F5 key and a drop of entries from the other pane: ask first when the
+    // "Confirm F5" or "Confirm DragDrop" preference says so.
+    enum class TransferStart { Key, Drop };
+    void DownloadPressed(TransferStart how);
+    void UploadPressed(TransferStart how);
+    enum class Viewer { System, Internal };
+    void ViewRemoteFile(Viewer viewer);  // View / View as text with the remote pane active
+    void ViewLocalFile(Viewer viewer);   // ... with the local pane active
+    void DeleteRemoteEntries();
+    void RenameRemoteEntries();
+    void ExecuteCommand();               // asks for a raw command and sends it
+    void RunUserCommand(int number);     // "User Command 1" .. "User Command 9"
+    void mnu_AbortClick() { v_FTPAbort(); }
+    void DeleteLocalEntries();
+    void RenameLocalEntries();
+    void MakeLocalFolder();
+
+    // Download pipeline.
+    void v_FTPDownloadAdd(const std::string& name);
+    void v_FTPDownloadnext();
+    void v_FTPDownload(const std::string& remote, std::string local, int action);
+    void v_FTPCheckDownload();
+    void v_FTPReDownload();
+    void v_ViewFile(const std::string& path, bool asStep);
+    void v_ViewFileInternal(const std::string& path, bool asStep);
+    // Upload pipeline.
+    void v_FTPUploadNext();
+    void v_FTPUpload(const std::string& local, std::string remote, int action);
+    void v_FTPCheckUpload();
+    void v_FTPReUpload();
+    // Remote file operations and abort.
+    void v_FTPDeleteNext();
+    void v_FTPDelete(const std::string& name);
+    void v_FTPDeleteDir(const std::string& name);
+    void v_FTPCheckDelete();
+    void v_FTPDeleteDirRecursive(const std::string& name);
+    void v_FTPRenameNext();
+    void v_FTPRename(const std::string& name);
+    void v_FTPMkDir();
+    void v_FTPCustomExec(const std::string& command);
+    void v_FTPAbort();
+    // Removes a local folder with everything below it. Symbolic links are
+    // removed as links and never followed. Failures are not reported.
+    static void RemoveLocalTree(const std::string& path);
+
+    // How the transfer items of this session ended: moved completely, skipped
+    // (the target existed and was left alone, or the user cancelled), or failed
+    // (refused name, error reply, broken and not resumed, stopped).
+    int TransfersDone = 0, TransfersSkipped = 0, TransfersFailed = 0;
+
+    // Size the remote listing shows for a name (0 when not listed), and the
+    // size of a local file (0 when it cannot be read).
+    std::int64_t RemoteSizeOf(const std::string& name) const;
+    static std::int64_t LocalSizeOf(const std::string& path);
+
+private:
+    struct StepEntry;
+    static const std::vector<StepEntry>& StepTable();
+
+    enum class ClosedReport { ByClient, ByOpenStep };
+    void SessionClosedReaction(int error, ClosedReport origin);
+    void ClearRemotePane();
+    void SetLocalFolderBox(const std::string& folder);
+    void v_CheckConnect();
+    void NotBuiltYet(const std::string& step);
+    std::string gcgs() const;
+    std::string StateText() const;
+    // Runs one client request; a request the client refuses to start (a usage
+    // error) is logged and leaves the engine idle instead of escaping.
+    template <typename F>
+    void StartRequest(F&& request);
+
+    EngineFtp& ftp_;
+    EngineUi& ui_;
+    PreferenceValues& prefs_;
+    TextLookup texts_;
+    EventLog log_;
+    std::array<std::string, 8> statusFields_;
+    std::unique_ptr<QTimer> g_KeepAliveTimer;
+
+    // ---- navigation and listing ----
+    void StartCwd(const std::string& folder, int status);
+    void ShowListingProgress();
+    void ShowTransferProgress();
+    kiv::ListingReceiver listingReceiver_{ListingLines};
+    kiv::ListingCache listingCache_{platform::applicationFolder()};
+    bool listingEnded_ = false;  // the last LIST ended with its closing reply
+
+    // ---- transfers and file operations ----
+    bool AddQueueItem(QueueItem item);
+    bool ConfirmTransferStart(TransferStart how, int question);
+    bool RefuseUnsafeName(const std::string& name);
+    bool NeedsTextMode(const std::string& name) const;
+    int AskExistingFile(int action, bool resumePossible, bool nothingToMove);
+    void StartDownloadRequest(bool resume, std::int64_t localSize, std::int64_t remoteSize,
+                              const std::string& remote, const std::string& local);
+    void StartUploadRequest(bool resume, std::int64_t localSize, std::int64_t remoteSize,
+                            const std::string& local, const std::string& remote);
+    void MarkHeadRunning(const std::string& remote, char kind, bool resumed, const std::string& local);
+    void DropHeadItem();
+    void SetExpectedBytes(std::int64_t bytes);
+    // The running transfer came from the head of the queue (a view or a link
+    // download does not, and must leave the queue alone).
+    bool transferFromQueue_ = false;
+    // Set by the queue's pipeline just before it hands its head item over.
+    bool queueHandOver_ = false;
+    // The check step that follows ends an item the user chose to skip.
+    bool skipping_ = false;
+    void CountTransferEnd(int statusCode);
+    // Offset the running upload started at: the remote file is known to hold
+    // these bytes unchanged, so a retry continues from there.
+    std::int64_t uploadStartOffset_ = 0;
+};
+
+template <typename F>
+void Session::StartRequest(F&& request)
+{
+    try {
+        request();
+    } catch (const kiv::FtpException& e) {
+        LogLine(std::string("Error : ") + e.what());
+        g_Status = gsIdle;
+        RefreshCommands();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,225 @@
+// The upload pipeline: the Upload command fills the transfer queue with the
+// selected local files; "UploadNext" takes the head item (handing over to the
+// download pipeline for a download item), "CheckUpload" judges the end and
+// either goes on or retries the broken upload.
+#include "engine/Session.h"
+
+#include "listings/MaskList.h"
+
+#include <utility>
+
+namespace engine {
+
+void Session::mnu_UploadClick()
+{
+    LogLine(".call mnu_UploadClick  gs=" + std::to_string(g_Status));
+    if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
+        return;
+    if (LocalPane.empty() || LocalPane.selectedCount() == 0)
+        return;
+    if (g_Status == gsIdle)
+        TransferQueue.clear();
+    for (int index : LocalPane.selectedIndexes()) {
+        if (LocalPane.PaneItemKind(index) == kiv::fkDirectory)
+            continue;  // folders are not uploaded
+        const std::string name = LocalPane.PaneItemName(index);
+        if (RefuseUnsafeName(name)) {
+            ++TransfersFailed;
+            continue;
+        }
+        AddQueueItem({name, qkUploadWaiting, false, JoinLocalPath(g_LocalDir, name)});
+        ui_.QueueViewChanged();
+    }
+    if (g_Status == gsIdle) {
+        g_DownloadCount = 0;
+        g_UploadCount = 0;
+    }
+    if (!TransferQueue.empty() && g_Status == gsIdle) {
+        g_DefaultAction = 0;
+        v_FTPUploadNext();
+    }
+}
+
+void Session::v_FTPUploadNext()
+{
+    LogLine(".call v_FTPUploadNext - " + std::to_string(TransferQueue.size()) + gcgs());
+    if (!g_Connected || g_Status == gsUpload)
+        return;
+    if (TransferQueue.empty()) {
+        g_Status = gsIdle;
+        if (g_DownloadCount != 0)
+            ui_.ListLocalDir();
+        ui_.QueueViewChanged();
+        if (g_UploadCount != 0)
+            v_FTPList();  // the remote folder changed
+        else
+            v_FTPNext();
+        return;
+    }
+    const QueueItem head = TransferQueue.front();
+    g_Status = gsIdle;
+    if (!QueueItemIsUpload(head)) {
+        v_FTPDownloadnext();
+        return;
+    }
+    if (RefuseUnsafeName(head.remoteName)) {
+        ++TransfersFailed;
+        TransferQueue.erase(TransferQueue.begin());
+        ui_.QueueViewChanged();
+        v_FTPUploadNext();
+        return;
+    }
+    // The masks are matched against the file's name, as for downloads.
+    const bool text = NeedsTextMode(LocalFileNamePart(head.localPath));
+    if (text == g_BinaryMode) {
+        PushStep("UploadNext");
+        v_FTPType(!text);
+        return;
+    }
+    queueHandOver_ = true;
+    v_FTPUpload(head.localPath, head.remoteName, g_DefaultAction);
+}
+
+void Session::v_FTPUpload(const std::string& local, std::string remote, int action)
+{
+    const bool fromQueue = std::exchange(queueHandOver_, false);
+    LogLine(".call v_FTPUpload - " + local + gcgs() + " action=" + std::to_string(action) +
+            (fromQueue ? " (queue head)" : ""));
+    if (!g_Connected)
+        return;
+    if (remote.empty())
+        remote = LocalFileNamePart(local);
+    const std::string source = local.find('/') != std::string::npos ? local : JoinLocalPath(g_LocalDir, local);
+    const std::int64_t localSize = LocalSizeOf(source);
+    const std::int64_t remoteSize = RemoteSizeOf(remote);
+    bool resume = false;
+    if (RemotePane.indexOfName(remote) >= 0) {
+        g_FileName = remote;
+        g_Choice = remoteSize < localSize ? 1 : 0;
+        switch (AskExistingFile(action, g_Choice == 1, localSize == 0)) {
+        case 5:
+            ListBytes = 0;
+            transferFromQueue_ = fromQueue;
+            skipping_ = true;
+            PushStep("CheckUpload");
+            v_FTPNext();
+            return;
+        case 2:
+            queueHandOver_ = fromQueue;
+            v_FTPUpload(local, g_FileName, 0);
+            return;
+        case 1:
+            resume = true;
+            break;
+        case 3:
+            break;
+        default:  // 4 or 0
+            ++TransfersSkipped;
+            RefreshCommands();
+            ClearStatusFields();
+            transferFromQueue_ = fromQueue;
+            DropHeadItem();
+            return;
+        }
+    }
+    transferFromQueue_ = fromQueue;
+    skipping_ = false;
+
+    ++g_UploadCount;
+    g_StartTime = Now();
+    g_LastSecond = -1;
+    ListBytes = 0;
+    SetStatusText(GetText(304) + " " + local);
+    g_CurRemote = remote;
+    g_CurLocal = source;
+    g_Status = gsUpload;
+    RefreshCommands();
+    PushStep("CheckUpload");
+    g_AbortRequested = false;
+    ftp_.SetHostDirName(g_RemoteDir);
+    ftp_.SetHostFileName(remote);
+    ftp_.SetLocalFileName(g_CurLocal);
+    ftp_.SetPassive(false);
+    ftp_.SetDisplayFileFlag(false);
+    ftp_.ClearOptions();
+    if (resume) {
+        LogLine("Status : " + GetText(305) + " " + remote);
+        MarkHeadRunning(remote, qkUploadRunning, true, g_CurLocal);
+        SetExpectedBytes(localSize - remoteSize);
+        uploadStartOffset_ = remoteSize;
+        ftp_.SetResumeAt(remoteSize);
+        StartRequest([this] { ftp_.RestPut(); });
+    } else {
+        if (local != remote)
+            LogLine("Status : " + GetText(304) + " " + local + " " + GetText(400) + " " + remote);
+        else
+            LogLine("Status : " + GetText(304) + " " + remote);
+        MarkHeadRunning(remote, qkUploadRunning, false, g_CurLocal);
+        SetExpectedBytes(localSize);
+        uploadStartOffset_ = 0;
+        ftp_.SetResumeAt(0);
+        StartRequest([this] { ftp_.Put(); });
+    }
+}
+
+void Session::v_FTPCheckUpload()
+{
+    const int code = ftp_.StatusCode();
+    LogLine(".call v_FTPCheckUpload" + gcgs());
+    LogLine(".log : StatusCode=" + std::to_string(code) + "  ListBytes=" + std::to_string(ListBytes));
+    if (!g_Connected) {
+        // Go on like the download side does; the queue was emptied when the
+        // session closed, so this only lets the waiting steps run.
+        v_FTPNext();
+        return;
+    }
+    ftp_.SetLocalFileName("");
+    ftp_.SetHostFileName("");
+    ftp_.SetDisplayFileFlag(true);
+    if (code != 226 && ListBytes >= 1) {
+        v_FTPReUpload();
+        return;
+    }
+    g_Status = gsIdle;
+    CountTransferEnd(code);
+    DropHeadItem();
+    if (code == 226) {
+        const int index = RemotePane.indexOfName(g_CurRemote);
+        if (index >= 0)
+            RemotePane.removeAt(index);
+        RemotePane.AddPaneItem(1, g_CurRemote, std::to_string(LocalSizeOf(g_CurLocal)), "?", "----------");
+        ui_.PaneChanged(kiv::RemotePane);
+    }
+    v_FTPUploadNext();
+}
+
+void Session::v_FTPReUpload()
+{
+    LogLine(".call v_FTPReUpload" + gcgs());
+    if (g_Connected && !g_AbortRequested && g_Status == gsUpload) {
+        // The upload broke after data had moved. The server holds the file
+        // unchanged up to where this upload started (0 for a fresh one), so the
+        // retry continues from there; what the old listing shows may be stale.
+        LogLine("Error : " + GetText(306));
+        ListBytes = 0;
+        g_StartTime = Now();
+        g_LastSecond = -1;
+        PushStep("CheckUpload");
+        ftp_.SetHostDirName(g_RemoteDir);
+        ftp_.SetHostFileName(g_CurRemote);
+        ftp_.SetLocalFileName(g_CurLocal);
+        ftp_.SetPassive(false);
+        ftp_.SetDisplayFileFlag(false);
+        ftp_.ClearOptions();
+        ftp_.SetResumeAt(uploadStartOffset_);
+        StartRequest([this] { ftp_.RestPut(); });
+        return;
+    }
+    if (g_Connected && g_AbortRequested)
+        g_UseListCache = false;
+    ++TransfersFailed;
+    DropHeadItem();
+    v_FTPNext();
+}
+
+}  // namespace engine

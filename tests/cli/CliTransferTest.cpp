@@ -1,0 +1,154 @@
+// kivftp-cli downloading and uploading against a loopback pyftpdlib.
+#include "ServerProcess.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string pattern(std::size_t size, unsigned seed)
+{
+    std::string data(size, '\0');
+    unsigned x = seed;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    return data;
+}
+
+struct CliTransfer : ::testing::Test {
+    kivtest::ScratchDir appDir, root, work;
+    std::unique_ptr<kivtest::ServerProcess> server;
+
+    CliTransfer() { server = kivtest::startPyFtpd(root.path()); }
+
+    QString url(const std::string& path) const
+    {
+        return QString("ftp://user:pass@127.0.0.1:%1%2").arg(server->port()).arg(QString::fromStdString(path));
+    }
+    CliRun run(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KIVFTP_APP_DIR", QString::fromStdString(appDir.path()));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(work.path()));
+        p.start(QStringLiteral(KIV_APP_DIR "/kivftp-cli"), args);
+        CliRun r;
+        EXPECT_TRUE(p.waitForStarted(10000));
+        kivtest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000);
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(CliTransfer, DownloadsAFileIntoTheCurrentFolderOrDir)
+{
+    ASSERT_TRUE(server->started());
+    kivtest::writeFile(root.file("file.bin"), pattern(300000, 1));
+    const CliRun r = run({"-q", url("/file.bin")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(kivtest::readFile(work.file("file.bin")) == pattern(300000, 1));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "") << "quiet, and stderr is no terminal: no progress line";
+
+    kivtest::ScratchDir other;
+    const CliRun d = run({"-q", "--dir", QString::fromStdString(other.path()), url("/file.bin")});
+    EXPECT_EQ(d.exitCode, 0) << d.err;
+    EXPECT_TRUE(kivtest::readFile(other.file("file.bin")) == pattern(300000, 1));
+}
+
+TEST_F(CliTransfer, ExistingFileIsSkippedUnlessAnOptionSaysOtherwise)
+{
+    ASSERT_TRUE(server->started());
+    const std::string data = pattern(50000, 2);
+    kivtest::writeFile(root.file("f.bin"), data);
+    kivtest::writeFile(work.file("f.bin"), data.substr(0, 1000));
+
+    const CliRun skip = run({url("/f.bin")});
+    EXPECT_EQ(skip.exitCode, 0) << skip.err;
+    EXPECT_NE(skip.err.find("f.bin exists; skipped"), std::string::npos) << skip.err;
+    EXPECT_EQ(kivtest::readFile(work.file("f.bin")).size(), 1000u);
+
+    const CliRun resume = run({"--resume", url("/f.bin")});
+    EXPECT_EQ(resume.exitCode, 0) << resume.err;
+    EXPECT_NE(resume.err.find("\nCommand : REST 1000\n"), std::string::npos) << resume.err;
+    EXPECT_TRUE(kivtest::readFile(work.file("f.bin")) == data);
+
+    kivtest::writeFile(work.file("f.bin"), "stale local copy that is longer than nothing");
+    const CliRun over = run({"-q", "--overwrite", url("/f.bin")});
+    EXPECT_EQ(over.exitCode, 0) << over.err;
+    EXPECT_TRUE(kivtest::readFile(work.file("f.bin")) == data);
+}
+
+TEST_F(CliTransfer, UploadsFilesIntoTheAddressFolder)
+{
+    ASSERT_TRUE(server->started());
+    QDir(QString::fromStdString(root.path())).mkdir("in");
+    kivtest::writeFile(work.file("a.txt"), "alpha\r\n");
+    kivtest::writeFile(work.file("b.bin"), pattern(200000, 3));
+    const CliRun r = run({"-q", "--put", "a.txt", "b.bin", url("/in/")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(kivtest::readFile(root.file("in/a.txt")), "alpha\n") << "sent as text: the server keeps its own line ends";
+    EXPECT_TRUE(kivtest::readFile(root.file("in/b.bin")) == pattern(200000, 3));
+}
+
+TEST_F(CliTransfer, FailedTransfersGiveANonZeroExit)
+{
+    ASSERT_TRUE(server->started());
+    QDir(QString::fromStdString(root.path())).mkdir("folder");
+    const struct {
+        QStringList args;
+        std::string message;
+    } cases[] = {
+        {{"-q", url("/missing.bin")}, "kivftp-cli: 1 of 1 transfers failed"},
+        {{"-q", url("/folder")}, "kivftp-cli: folder is a folder (end the address with \"/\" to enter it)"},
+        {{"-q", "--put", "nothing-here.bin", url("/")}, "kivftp-cli: 1 of 1 transfers failed"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, c.message + "\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(work.file("missing.bin"))))
+        << "the refused download leaves no empty file";
+}
+
+// The time-out counts silence: a slow transfer that keeps moving data runs to
+// its end, while a server that accepts and then says nothing is given up on.
+TEST_F(CliTransfer, TimeoutCountsSilenceNotTheLengthOfATransfer)
+{
+    kivtest::ScratchDir slowRoot;
+    kivtest::writeFile(slowRoot.file("slow.bin"), pattern(600000, 9));
+    kivtest::ServerProcess slow(QStringLiteral("/usr/bin/python3"),
+                                {QString::fromStdString(kivtest::testsPath("engine/transfer_ftpd.py")), "--root",
+                                 QString::fromStdString(slowRoot.path()), "--throttle", "100000"});
+    ASSERT_TRUE(slow.started());
+    // The server sends a burst about every 1.3 s: some five seconds of
+    // transfer against a three-second time-out.
+    const CliRun r = run({"-q", "--timeout", "3",
+                          QString("ftp://user:pass@127.0.0.1:%1/slow.bin").arg(slow.port())});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(kivtest::readFile(work.file("slow.bin")) == pattern(600000, 9));
+
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const CliRun s = run({"-q", "--timeout", "1", QString("ftp://127.0.0.1:%1/").arg(silent.serverPort())});
+    EXPECT_EQ(s.exitCode, 1);
+    EXPECT_EQ(s.err, "kivftp-cli: no word from 127.0.0.1:" + std::to_string(silent.serverPort()) + " for 1 s\n");
+}

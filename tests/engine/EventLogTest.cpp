@@ -1,0 +1,101 @@
+// The event log: line kinds, rewriting of the client's lines, password
+// masking, the pane's size limit and the session file.
+#include "engine/EventLog.h"
+#include "engine/ScriptedEngineUi.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using engine::EventLog;
+
+namespace {
+
+struct EngineLog : ::testing::Test {
+    kivtest::ScratchDir dir;
+    std::string user = "bob";
+    engine::ScriptedEngineUi ui;
+    EventLog log{dir.file("session.log"), [this] { return user; }};
+    EngineLog() { log.SetUi(&ui); }
+    std::string file() const { return kivtest::readFile(dir.file("session.log")); }
+};
+
+}  // namespace
+
+TEST(EngineLogForms, ClientLinesBecomeTheLogsOwnForms)
+{
+    struct Case {
+        const char* raw;
+        const char* user;
+        const char* shown;
+    } cases[] = {
+        {"< 230 Login successful.", "bob", "Status : 230 Login successful."},
+        {"> USER bob", "bob", "Command : USER bob"},
+        {"> PASS secret", "bob", "Command : PASS *"},
+        {"> PASS me@home", "anonymous", "Command : PASS me@home"},
+        {"> PASS me@home", "AnonYmous", "Command : PASS me@home"},
+        {"> PASS secret", "anonymous2", "Command : PASS *"},
+        {"> PASS", "bob", "Command : PASS"},  // no blank: not a password line
+        {"> CWD PASS x", "bob", "Command : CWD PASS x"},
+        {"! Connected to data port", "bob", "Status : 220 Connected to data port"},
+        {"<", "bob", "Status : "},
+        {"Error : refused", "bob", "Error : refused"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EventLog::VisibleForm(c.raw, c.user), c.shown) << c.raw << " as " << c.user;
+}
+
+TEST_F(EngineLog, TraceLinesReachTheFileOnly)
+{
+    log.LogLine(".log : v_FTPNext(1)=PWD");
+    log.LogLine(".call ftp_connect  gc=0 gs=0");
+    log.LogLine("Listing 12 lines");
+    log.LogLine("Status : visible");
+    EXPECT_EQ(log.Lines(), std::deque<std::string>{"Status : visible"});
+    EXPECT_EQ(ui.logLines, std::vector<std::string>{"Status : visible"});
+    EXPECT_EQ(file(), ".log : v_FTPNext(1)=PWD\n.call ftp_connect  gc=0 gs=0\nListing 12 lines\nStatus : visible\n");
+}
+
+TEST_F(EngineLog, ControlCharactersBecomeBlanksAndTheFileGetsTheMaskedLine)
+{
+    log.LogLine("< 220 two\tparts\r\nand more");
+    log.LogLine("> PASS hunter2");
+    log.LogLine("Status : caf\xc3\xa9 stays");  // bytes above 127 are not control characters
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[0], "Status : 220 two parts  and more");
+    EXPECT_EQ(log.Lines()[1], "Command : PASS *");
+    EXPECT_EQ(log.Lines()[2], "Status : caf\xc3\xa9 stays");
+    EXPECT_EQ(file().find("hunter2"), std::string::npos);
+    EXPECT_NE(file().find("Command : PASS *\n"), std::string::npos);
+}
+
+TEST_F(EngineLog, EveryLineIsOnDiskWhenLogLineReturns)
+{
+    log.LogLine("Status : first");
+    EXPECT_EQ(file(), "Status : first\n");
+    log.LogLine(".log second");
+    EXPECT_EQ(file(), "Status : first\n.log second\n");
+    log.StartNewFile();
+    EXPECT_EQ(file(), "");
+}
+
+TEST_F(EngineLog, PaneDropsItsFiftyOldestLinesOnceItHoldsMoreThanFourHundred)
+{
+    for (int i = 1; i <= 400; ++i)
+        log.LogLine("Status : " + std::to_string(i));
+    log.LogLine("Status : 401");  // 400 held: not more than 400, nothing dropped
+    EXPECT_EQ(log.Lines().size(), 401u);
+    log.LogLine("Status : 402");  // 401 held: 50 go, then the line is added
+    ASSERT_EQ(log.Lines().size(), 352u);
+    EXPECT_EQ(log.Lines().front(), "Status : 51");
+    EXPECT_EQ(log.Lines().back(), "Status : 402");
+    log.LogLine(".log trace lines never trim");
+    EXPECT_EQ(log.Lines().size(), 352u);
+}
+
+TEST_F(EngineLog, UnwritableFileLosesLinesSilently)
+{
+    EventLog lost(dir.file("no-such-folder/session.log"), [] { return std::string(); });
+    lost.LogLine("Status : still shown");
+    EXPECT_EQ(lost.Lines().back(), "Status : still shown");
+}

@@ -1,0 +1,237 @@
+// The engine behind the real FTP client, logging in to a loopback server:
+// pyftpdlib for everyday servers, a scripted server for replies they never send.
+#include "engine/ScriptedEngineUi.h"
+#include "engine/Session.h"
+#include "engine/TFtpClientLink.h"
+#include "ftpclient/FtpCli.h"
+#include "platform/AppFolder.h"
+
+#include "ServerProcess.h"
+#include "TestSupport.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using engine::DialogResult;
+
+namespace {
+
+std::unique_ptr<kivtest::ServerProcess> startScripted(const QStringList& args)
+{
+    QStringList all{QString::fromStdString(kivtest::testsPath("engine/scripted_ftpd.py"))};
+    all += args;
+    return std::make_unique<kivtest::ServerProcess>(QStringLiteral("/usr/bin/python3"), all);
+}
+
+struct EngineLive : ::testing::Test {
+    kivtest::ScratchDir dir, root;
+    engine::ScriptedEngineUi ui;
+    engine::MemoryPreferences prefs;
+    kiv::TFtpClient client;
+    engine::TFtpClientLink link{client};
+    std::unique_ptr<engine::Session> s;
+
+    EngineLive()
+    {
+        platform::setApplicationFolder(dir.path());
+        dir.useAsXdgHome();
+        s = std::make_unique<engine::Session>(link, ui, prefs);
+        link.Attach(s.get());
+        prefs.SetText("Host Name", "127.0.0.1");
+    }
+    ~EngineLive() override { link.Attach(nullptr); }
+
+    void useServer(const kivtest::ServerProcess& server, const std::string& user, const std::string& password)
+    {
+        ASSERT_TRUE(server.started());
+        prefs.SetNumber("Host Port", server.port());
+        prefs.SetText("User", user);
+        prefs.SetText("Passwd", password);
+    }
+    // No step waiting, no operation running, the client ready: the engine
+    // rests until the next command.
+    bool resting() const
+    {
+        return s->g_Status == 0 && s->g_StepQueue.empty() && client.State() == kiv::fsReady;
+    }
+    bool waitLoggedIn() { return kivtest::waitUntil([&] { return resting() && s->g_Connected; }); }
+    bool waitDisconnected() { return kivtest::waitUntil([&] { return resting() && !s->g_Connected; }); }
+
+    int countShown(const std::string& line) const
+    {
+        return static_cast<int>(std::count(ui.logLines.begin(), ui.logLines.end(), line));
+    }
+    int countStartingWith(const std::string& prefix) const
+    {
+        return static_cast<int>(std::count_if(ui.logLines.begin(), ui.logLines.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+    std::string sessionFile() const { return kivtest::readFile(dir.file("session.log")); }
+    bool fileHasLine(const std::string& line) const
+    {
+        return ("\n" + sessionFile()).find("\n" + line + "\n") != std::string::npos;
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineLive, UserLogsInAndDisconnects)
+{
+    auto server = kivtest::startPyFtpd(root.path());
+    useServer(*server, "user", "pass");
+    s->ConnectCurrent();
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+
+    EXPECT_EQ(countShown("Command : USER user"), 1);
+    EXPECT_EQ(countShown("Command : PASS *"), 1);
+    EXPECT_EQ(countStartingWith("Status : 230"), 1);
+    EXPECT_EQ(countShown("Status : 215 UNIX Type: L8"), 1);
+    EXPECT_EQ(sessionFile().find("PASS pass"), std::string::npos) << "the password never reaches the file";
+    EXPECT_TRUE(fileHasLine(".log : Connected."));
+    EXPECT_TRUE(fileHasLine(".log SYST=\"unix ty\""));
+    EXPECT_TRUE(fileHasLine(".log : v_FTPNext(1)=PWD")) << "no Remote Dir: the start folder is asked for";
+    EXPECT_EQ(s->g_SystemType, 1);
+    EXPECT_TRUE(s->g_UseListCache);
+
+    s->ResetSession();
+    ASSERT_TRUE(waitDisconnected()) << sessionFile();
+    EXPECT_EQ(countShown("Command : QUIT"), 1);
+    EXPECT_TRUE(fileHasLine(".log : v_FTPNext(1)=CheckConnect"));
+    EXPECT_EQ(ui.captions.back(), "KivFTP 1.0 [" + s->GetText(303) + "]");
+    EXPECT_EQ(s->StatusField(4), s->GetText(302) + ".");
+}
+
+TEST_F(EngineLive, AnonymousLoginSendsTheAnonymousIdAndKeepsTheDefaults)
+{
+    auto server = kivtest::startPyFtpd(root.path());
+    useServer(*server, "", "");
+    prefs.SetText("Anonymous Id", "guest@example.org");
+    s->ConnectCurrent();
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+    EXPECT_EQ(countShown("Command : USER anonymous"), 1);
+    EXPECT_EQ(countShown("Command : PASS guest@example.org"), 1) << "anonymous passwords are shown";
+    EXPECT_EQ(countStartingWith("Status : 230"), 1);
+    EXPECT_EQ(prefs.Text("User"), "anonymous");
+    EXPECT_EQ(prefs.Text("Passwd"), "guest@example.org");
+}
+
+TEST_F(EngineLive, RefusedPasswordIsRetriedThenGivenUp)
+{
+    auto server = kivtest::startPyFtpd(root.path());
+    useServer(*server, "user", "wrong");
+    prefs.SetNumber("Connection Retries", 3);
+    const std::string fatal = "Fatal : " + s->GetText(323) + "127.0.0.1";
+
+    s->ConnectCurrent();
+    ASSERT_TRUE(waitDisconnected()) << sessionFile();
+    EXPECT_EQ(countShown(fatal), 4) << "one per attempt";
+    EXPECT_EQ(countStartingWith("Fatal : "), 4);
+    EXPECT_EQ(countShown("Command : QUIT"), 4);
+    EXPECT_EQ(s->g_ConnectAttempts, 3);
+
+    // Choosing the site again counts afresh.
+    engine::SiteConnection site{"Test site", "127.0.0.1", server->port(), "user", "wrong", "", ""};
+    s->ConnectToSite(site);
+    ASSERT_TRUE(waitDisconnected()) << sessionFile();
+    EXPECT_EQ(countShown("Status : 220 Connecting to Test site"), 1);
+    EXPECT_EQ(countShown(fatal), 8);
+    EXPECT_EQ(prefs.Number("TimeOut"), 5000);
+}
+
+TEST_F(EngineLive, RemoteDirChoosesTheFirstStep)
+{
+    auto server = kivtest::startPyFtpd(root.path());
+    useServer(*server, "user", "pass");
+    const std::string local = root.path();
+    prefs.SetText("Remote Dir", "/pub");
+    prefs.SetText("Local Dir", local);
+    s->ConnectCurrent();
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+    EXPECT_TRUE(fileHasLine(".log : v_FTPNext(1)=LCWD /pub"));
+    EXPECT_FALSE(fileHasLine(".log : v_FTPNext(1)=PWD"));
+    EXPECT_EQ(s->g_LocalDir, local);
+    ASSERT_FALSE(ui.localFolders.empty());
+    EXPECT_EQ(ui.localFolders.back(), local);
+}
+
+TEST_F(EngineLive, ConnectingWhileConnectedAsksAndNoLeavesTheSession)
+{
+    auto server = kivtest::startPyFtpd(root.path());
+    useServer(*server, "user", "pass");
+    s->ConnectCurrent();
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+
+    ui.yesNoAnswers = {DialogResult::No};
+    s->ConnectCurrent();
+    ASSERT_EQ(ui.yesNoAsked.size(), 1u);
+    EXPECT_EQ(ui.yesNoAsked[0].message, s->GetText(369));
+    EXPECT_EQ(ui.yesNoAsked[0].caption, s->GetText(368));
+    kivtest::pumpEvents(100);
+    EXPECT_TRUE(s->g_Connected);
+    EXPECT_TRUE(client.Connected());
+    EXPECT_EQ(countShown("Command : QUIT"), 0);
+
+    ui.yesNoAnswers = {DialogResult::Yes};
+    s->ConnectCurrent();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return countShown("Command : USER user") == 2; })) << sessionFile();
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+    EXPECT_EQ(countShown("Command : QUIT"), 1);
+    EXPECT_EQ(countStartingWith("Status : 230"), 2);
+}
+
+TEST_F(EngineLive, ProxyLoginNamesTheHostInTheUserName)
+{
+    // The "proxy" is a server that knows the user as user@h1.example.
+    auto server = kivtest::startPyFtpd(root.path(), {"--user", "user@h1.example"});
+    useServer(*server, "user", "pass");
+    prefs.SetText("Host Name", "h1.example");
+    prefs.SetNumber("Host Port", 1);  // never used: the proxy's port is
+    prefs.SetFlag("Use Proxy", true);
+    prefs.SetText("Proxy", "127.0.0.1");
+    prefs.SetNumber("Proxy Port", server->port());
+    s->ConnectCurrent();
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+    EXPECT_EQ(countShown("Command : USER user@h1.example"), 1);
+    EXPECT_EQ(countStartingWith("Status : 230"), 1);
+}
+
+TEST_F(EngineLive, WindowsServerSetsTheWindowsListingStyle)
+{
+    auto server = startScripted({"--reply", "SYST=215 Windows_NT"});
+    useServer(*server, "user", "pass");
+    s->ConnectCurrent();
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+    EXPECT_EQ(s->g_SystemType, 2);
+    EXPECT_TRUE(fileHasLine(".log SYST=\"windows\""));
+}
+
+TEST_F(EngineLive, RefusedConnectionIsRetriedOncePerAttempt)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const int closedPort = probe.serverPort();
+    probe.close();
+    prefs.SetNumber("Host Port", closedPort);
+    prefs.SetNumber("Connection Retries", 1);
+    s->ConnectCurrent();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return resting() && s->g_ConnectAttempts == 1; })) << sessionFile();
+    EXPECT_EQ(countShown("Fatal : " + s->GetText(323) + " 127.0.0.1"), 2);
+    EXPECT_FALSE(s->g_Connected);
+}
+
+TEST_F(EngineLive, RefusedGreetingIsReportedOnceAndLeavesNoStaleStep)
+{
+    auto server = startScripted({"--greeting", "421 Too many users, try later."});
+    useServer(*server, "user", "pass");
+    prefs.SetNumber("Connection Retries", 2);
+    s->ConnectCurrent();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return resting() && s->g_ConnectAttempts == 2; })) << sessionFile();
+    EXPECT_EQ(countShown("Status : 421 Too many users, try later."), 3);
+    EXPECT_EQ(countShown("Fatal : " + s->GetText(323) + " 127.0.0.1"), 3);
+    EXPECT_TRUE(s->g_StepQueue.empty());
+    EXPECT_FALSE(s->g_Connected);
+    EXPECT_EQ(s->StatusField(4), s->GetText(302) + ".");
+}

@@ -1,0 +1,101 @@
+#pragma once
+// An EngineFtp that records the requests the engine starts, for tests of the
+// queue and the handlers that need no server. Results are set by the test.
+#include "engine/EngineFtp.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class RecordingFtp : public engine::EngineFtp {
+public:
+    std::vector<std::string> requests;
+    std::string host, port, user, password;
+    bool displayFile = false, binary = true;
+    int statusCode = 0;
+    std::string lastResponse;
+    int state = 1;
+    bool connected = false;
+
+    void SetHostName(const std::string& h) override { host = h; }
+    void SetPort(const std::string& p) override { port = p; }
+    void SetUserName(const std::string& u) override { user = u; }
+    void SetPassWord(const std::string& p) override { password = p; }
+    void SetDisplayFileFlag(bool on) override { displayFile = on; }
+    void SetBinary(bool b) override { binary = b; }
+    int StatusCode() const override { return statusCode; }
+    std::string LastResponse() const override { return lastResponse; }
+    int State() const override { return state; }
+    bool Connected() const override { return connected; }
+    void Open() override { requests.push_back("Open " + host + ":" + port); }
+    void User() override { requests.push_back("User " + user); }
+    void Pass() override { requests.push_back("Pass " + password); }
+    void Syst() override { requests.push_back("Syst"); }
+    void Quit() override { requests.push_back("Quit"); }
+    void TypeSet() override { requests.push_back(binary ? "TypeSet I" : "TypeSet A"); }
+    bool SynchronizeAbort() override
+    {
+        requests.push_back("Abort");
+        return true;
+    }
+
+    // ---- navigation and listing ----
+    std::string hostDir, hostFile, localFile, dirResult;
+    std::int64_t byteCount = 0;
+    // What a Dir() delivers, as a server would send it: in reads of
+    // `listingRead` bytes, each cut into pieces at its line ends as the client
+    // does, handed to `onDisplayFile`.
+    std::string listingData;
+    std::size_t listingRead = 2048;
+    bool pieceEndsLine = false;
+    std::function<void(const std::string&)> onDisplayFile;
+    bool DisplayPieceEndsLine() const override { return pieceEndsLine; }
+    void SetHostDirName(const std::string& d) override { hostDir = d; }
+    void SetHostFileName(const std::string& n) override { hostFile = n; }
+    void SetLocalFileName(const std::string& p) override { localFile = p; }
+    std::string DirResult() const override { return dirResult; }
+    std::int64_t ByteCount() const override { return byteCount; }
+    void Cwd() override { requests.push_back("Cwd " + hostDir); }
+    void CDup() override { requests.push_back("CDup"); }
+    void Pwd() override { requests.push_back("Pwd"); }
+    void Dir() override
+    {
+        requests.push_back("Dir");
+        if (!displayFile || !onDisplayFile)
+            return;
+        for (std::size_t at = 0; at < listingData.size(); at += listingRead) {
+            const std::string read = listingData.substr(at, listingRead);
+            for (std::size_t i = 0; i < read.size();) {
+                const std::size_t end = std::min(read.find_first_of("\r\n", i), read.size());
+                pieceEndsLine = end < read.size();
+                onDisplayFile(read.substr(i, end - i));
+                i = std::min(read.find_first_not_of("\r\n", end), read.size());
+            }
+        }
+    }
+
+    // ---- transfers and file operations ----
+    bool passive = true;
+    bool optionsCleared = false;
+    std::int64_t resumeAt = -1;
+    void SetPassive(bool p) override { passive = p; }
+    void ClearOptions() override { optionsCleared = true; }
+    void SetResumeAt(std::int64_t offset) override { resumeAt = offset; }
+    void Get() override { requests.push_back("Get " + hostFile + " > " + localFile); }
+    void RestGet() override
+    {
+        requests.push_back("RestGet " + std::to_string(resumeAt) + " " + hostFile + " > " + localFile);
+    }
+    void Put() override { requests.push_back("Put " + localFile + " > " + hostFile); }
+    void RestPut() override
+    {
+        requests.push_back("RestPut " + std::to_string(resumeAt) + " " + localFile + " > " + hostFile);
+    }
+    void Dele() override { requests.push_back("Dele " + hostFile); }
+    void Quote() override { requests.push_back("Quote " + localFile); }
+    void Rename() override { requests.push_back("Rename " + hostFile + " > " + localFile); }
+    void Mkd() override { requests.push_back("Mkd " + hostFile); }
+    void Abort() override { requests.push_back("AbortNow"); }
+};

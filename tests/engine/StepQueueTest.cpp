@@ -1,0 +1,358 @@
+// The step queue and dispatcher, the status fields and the login steps that
+// need no server (the recording client stands in for it).
+#include "SessionFixture.h"
+
+using engine::DialogResult;
+
+namespace {
+using Queue = std::vector<std::string>;
+}
+
+TEST_F(EngineSession, PushRunsBeforeEarlierStepsAppendAfterThem)
+{
+    s->AppendStep("A");
+    s->PushStep("B");
+    s->PushStep("C");
+    s->AppendStep("D");
+    EXPECT_EQ(queue(), (Queue{"C", "B", "A", "D"}));
+}
+
+TEST_F(EngineSession, NextTakesTheHeadAndTracesHowManyWereWaiting)
+{
+    s->AppendStep("PwdComplete");
+    s->AppendStep("TryList");
+    s->FTPRequestDone(31, 0);
+    EXPECT_TRUE(fileHasLine(".call : FTP.OnRequestDone"));
+    EXPECT_TRUE(fileHasLine(".log : v_FTPNext(2)=PwdComplete"));
+    EXPECT_EQ(queue(), (Queue{"TryList"}));
+}
+
+TEST_F(EngineSession, EmptyQueueMeansIdleAndStartsTheKeepAliveTimer)
+{
+    s->g_Status = 7;
+    s->v_FTPNext();
+    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->StatusField(4), s->GetText(302) + ".");
+    ASSERT_TRUE(s->KeepAliveRunning());
+    EXPECT_GE(s->KeepAliveInterval(), 20000);
+    EXPECT_LE(s->KeepAliveInterval(), 39000);
+    EXPECT_EQ(s->KeepAliveInterval() % 1000, 0);
+
+    pretendConnected();
+    s->v_FTPNext();
+    EXPECT_EQ(s->StatusField(4), s->GetText(301) + ".");
+
+    s->AppendStep("PWD");
+    s->v_FTPNext();
+    EXPECT_FALSE(s->KeepAliveRunning());
+}
+
+TEST_F(EngineSession, DispatcherResetsStatusExceptForFiveSteps)
+{
+    struct Case {
+        const char* step;
+        bool keeps;
+    } cases[] = {
+        {"CwdComplete", true},   {"DownloadNext", true}, {"UploadNext", false},
+        {"PWD", false},          {"PwdComplete", false},  {"TryList", false},
+        {"CWD /pub", false},     {"LCWD /pub", false},   {"Download a", false},
+        {"View /tmp/x", false},  {"View3 /tmp/x", false}, {"DeleteNext", false},   {"GetIndex", false},
+        // Not step names: dropped without touching anything.
+        {"cwd /pub", true},      {"CWD", true},          {"Frobnicate", true},    {"", true},
+    };
+    for (const Case& c : cases) {
+        s->g_Status = 7;
+        s->DispatchStep(c.step);
+        EXPECT_EQ(s->g_Status, c.keeps ? 7 : 0) << '"' << c.step << '"';
+    }
+    // These handlers change g_Status themselves; their trace line shows what
+    // the dispatcher handed them.
+    const struct {
+        const char* step;
+        const char* trace;
+    } traced[] = {
+        {"CheckDownload", ".call v_FTPCheckDownload  StatusCode=0  ListBytes=0 gc=0 gs=7"},
+        {"CheckUpload", ".call v_FTPCheckUpload gc=0 gs=7"},
+        {"CMD NOOP", ".call v_FTPCustomExec NOOP gc=0 gs=0"},
+    };
+    for (const auto& c : traced) {
+        s->g_Status = 7;
+        s->DispatchStep(c.step);
+        EXPECT_TRUE(fileHasLine(c.trace)) << c.step;
+    }
+}
+
+TEST_F(EngineSession, UnknownStepIsRemovedAndTheEngineStops)
+{
+    s->AppendStep("NoSuchStep");
+    s->AppendStep("Connect");
+    s->v_FTPNext();
+    EXPECT_EQ(queue(), (Queue{"Connect"}));
+    EXPECT_TRUE(ftp.requests.empty());
+    EXPECT_FALSE(s->KeepAliveRunning());
+}
+
+TEST_F(EngineSession, UserStepSeesTheStatusOfTheFailedOpen)
+{
+    // "Connect" set 1 and pushed "User"; the open failed without a session.
+    prefs.SetText("Host Name", "h1");
+    prefs.SetNumber("Connection Retries", 0);
+    s->g_Status = 1;
+    s->AppendStep("User");
+    s->v_FTPNext();
+    EXPECT_TRUE(fileHasLine(".call v_FTPUser  gc=0 gs=1"));
+    EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(), "Fatal : " + s->GetText(323) + " h1"), 1);
+    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_TRUE(queue().empty());
+}
+
+TEST_F(EngineSession, SystStepReachesItsHandlerIdleAndMovesOnWhenDisconnected)
+{
+    s->g_Status = 9;
+    s->AppendStep("SYST");
+    s->v_FTPNext();
+    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_TRUE(ftp.requests.empty());
+    EXPECT_TRUE(s->KeepAliveRunning());  // it took the next step: the empty queue
+}
+
+TEST_F(EngineSession, TaskbarTitleFollowsTheOperationWhileConnected)
+{
+    struct Case {
+        int status;
+        const char* text;
+    } cases[] = {
+        {1, "Connecting"}, {3, "Connecting"}, {4, "Disconnecting"}, {5, "Changing folder"},
+        {10, "Changing folder"}, {11, "Creating folder"}, {12, "Deleting"}, {13, "Renaming"},
+        {14, "Downloading"}, {15, "Uploading"}, {16, "Running command"}, {0, "Connected"},
+        {7, "Connected"}, {9, "Connected"},
+    };
+    pretendConnected();
+    for (const Case& c : cases) {
+        s->g_Status = c.status;
+        s->SetStatusField(4, "x", true);
+        EXPECT_EQ(ui.taskbarTitles.back(), std::string(c.text) + " - KivFTP 1.0") << c.status;
+    }
+    const std::size_t titles = ui.taskbarTitles.size();
+    s->SetStatusField(3, "y", true);  // other fields leave the title alone
+    s->g_Connected = false;
+    s->SetStatusField(4, "z", true);
+    EXPECT_EQ(ui.taskbarTitles.size(), titles);
+}
+
+TEST_F(EngineSession, StatusTextClearsTheProgressFields)
+{
+    for (int i = 0; i < 4; ++i)
+        s->SetStatusField(i, "old", false);
+    s->SetStatusText("Working");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s->StatusField(i), "");
+    EXPECT_EQ(s->StatusField(4), "Working");
+    s->ClearStatusFields();
+    EXPECT_EQ(s->StatusField(4), "");
+}
+
+TEST_F(EngineSession, KeepAliveSwitchesTheTransferTypeOnlyWhenAskedFor)
+{
+    pretendConnected();
+    s->OnKeepAliveTimer();
+    EXPECT_TRUE(ftp.requests.empty()) << "\"Keep Alive\" is off";
+
+    prefs.SetFlag("Keep Alive", true);
+    s->g_BinaryMode = false;
+    s->OnKeepAliveTimer();
+    EXPECT_EQ(ftp.requests, std::vector<std::string>{"TypeSet I"});
+    EXPECT_EQ(s->g_Status, 8);
+    EXPECT_TRUE(s->g_BinaryMode);
+    EXPECT_TRUE(fileHasLine(".call v_FTPType - 1 gc=1 gs=0"));
+
+    s->g_Status = 5;  // busy: no keep-alive
+    s->OnKeepAliveTimer();
+    EXPECT_EQ(ftp.requests.size(), 1u);
+}
+
+TEST_F(EngineSession, ConnectStepOpensTheHostOrTheProxy)
+{
+    prefs.SetText("Host Name", "h1.example");
+    prefs.SetNumber("Host Port", 2121);
+    s->AppendStep("Connect");
+    s->v_FTPNext();
+    EXPECT_TRUE(fileHasLine(".call ftp_connect  gc=0 gs=0"));
+    EXPECT_EQ(ftp.requests, std::vector<std::string>{"Open h1.example:2121"});
+    EXPECT_TRUE(ftp.displayFile);
+    EXPECT_EQ(s->g_Status, 1);
+    EXPECT_EQ(queue(), (Queue{"User"}));
+
+    // Busy and not connected: the step does nothing.
+    s->ftp_connect();
+    EXPECT_EQ(ftp.requests.size(), 1u);
+
+    s->g_StepQueue.clear();
+    prefs.SetFlag("Use Proxy", true);
+    prefs.SetText("Proxy", "proxy.example");
+    prefs.SetNumber("Proxy Port", 81);
+    s->g_Status = 0;
+    s->ftp_connect();
+    EXPECT_EQ(ftp.requests.back(), "Open proxy.example:81");
+}
+
+TEST_F(EngineSession, ConnectWhileConnectedReconnectsThroughQuit)
+{
+    pretendConnected();
+    s->ftp_connect();
+    EXPECT_EQ(ftp.requests, std::vector<std::string>{"Quit"});
+    EXPECT_EQ(queue(), (Queue{"CheckConnect", "Connect"}));
+    EXPECT_FALSE(s->g_Connected);
+    EXPECT_EQ(s->g_Status, 4);
+    EXPECT_TRUE(fileHasLine(".call ftp_Disconnect  gc=1 gs=0"));
+    EXPECT_TRUE(fileHasLine(".call ftp_Disconnect"));
+    EXPECT_EQ(ui.remotePaneClears, 1);
+}
+
+TEST_F(EngineSession, CheckSystChoosesTheListingStyleAndTheStartFolder)
+{
+    struct Case {
+        const char* reply;
+        int type;
+        const char* trace;
+    } cases[] = {
+        {"215 Windows_NT", 2, ".log SYST=\"windows\""},
+        {"215 UNIX Type: L8", 1, ".log SYST=\"unix ty\""},
+        {"215 WINDOWS", 2, ".log SYST=\"windows\""},
+        {"500 what?", 1, ".log SYST=\"what?\""},
+        {"215", 1, ".log SYST=\"\""},
+    };
+    for (const Case& c : cases) {
+        ftp.lastResponse = c.reply;
+        s->g_StepQueue.clear();
+        s->v_FTPCheckSyst();
+        EXPECT_EQ(s->g_SystemType, c.type) << c.reply;
+        EXPECT_TRUE(fileHasLine(c.trace)) << c.trace;
+    }
+}
+
+TEST_F(EngineSession, ConnectingWhileConnectedAsksFirst)
+{
+    pretendConnected();
+    ui.yesNoAnswers = {DialogResult::No};
+    s->v_Connect();
+    ASSERT_EQ(ui.yesNoAsked.size(), 1u);
+    EXPECT_EQ(ui.yesNoAsked[0].message, s->GetText(369));
+    EXPECT_EQ(ui.yesNoAsked[0].caption, s->GetText(368));
+    EXPECT_TRUE(s->g_Connected);
+    EXPECT_TRUE(ftp.requests.empty());
+    EXPECT_TRUE(queue().empty());
+
+    ui.yesNoAnswers = {DialogResult::Yes};
+    s->v_Connect();
+    EXPECT_EQ(ftp.requests, std::vector<std::string>{"Quit"});
+    EXPECT_EQ(queue(), (Queue{"CheckConnect", "v_Connect"}));
+    EXPECT_FALSE(s->g_Connected);
+}
+
+TEST_F(EngineSession, ResetSessionAbortsARunningRequestAndEmptiesTheTransferQueue)
+{
+    pretendConnected();
+    s->g_Status = 14;
+    s->TransferQueue = {engine::QueueItem{"item", 'd', false, "/tmp/item"}};
+    s->dl = {{"line", 0}};
+    s->ResetSession();
+    EXPECT_EQ(ftp.requests, (std::vector<std::string>{"Abort", "Quit"}));
+    EXPECT_TRUE(s->TransferQueue.empty());
+    EXPECT_TRUE(s->dl.empty());
+    EXPECT_EQ(ui.queueViewUpdates, 1);
+    EXPECT_FALSE(s->g_Connected);
+    EXPECT_EQ(ui.captions.back(), "KivFTP 1.0 [Not connected]");
+    EXPECT_EQ(ui.taskbarTitles.back(), "Not connected - KivFTP 1.0");
+}
+
+TEST_F(EngineSession, CaptionNamesTheSiteAndFolderWhileConnected)
+{
+    struct Case {
+        const char* dir;
+        const char* caption;
+    } cases[] = {
+        {"/pub/linux", "KivFTP 1.0 [Home/pub/linux]"},
+        {"pub", "KivFTP 1.0 [Home/pub]"},
+        {"/", "KivFTP 1.0 [Home]"},
+        {"", "KivFTP 1.0 [Home]"},
+    };
+    prefs.SetText("Host Label", "Home");
+    pretendConnected();
+    for (const Case& c : cases) {
+        s->g_RemoteDir = c.dir;
+        s->UpdateCaption();
+        EXPECT_EQ(ui.captions.back(), c.caption);
+    }
+}
+
+TEST_F(EngineSession, SessionLostWhileUpEmptiesTheTransferQueue)
+{
+    pretendConnected();
+    s->g_Status = 14;
+    s->TransferQueue = {engine::QueueItem{"a", 'd', false, "/tmp/a"}, engine::QueueItem{"b", 'd', false, "/tmp/b"}};
+    s->FTPSessionClosed(10054);
+    EXPECT_TRUE(fileHasLine(".call : FTP.OnSessionClosed - 10054  g_Status=14"));
+    EXPECT_EQ(ui.logLines.back(), "Status : " + s->GetText(302));
+    EXPECT_FALSE(s->g_Connected);
+    EXPECT_EQ(s->g_Status, 14);  // the pending check step judges it
+    EXPECT_TRUE(s->TransferQueue.empty());
+    EXPECT_EQ(ui.localRefreshes, 1);
+}
+
+TEST_F(EngineSession, ClientEventsLeaveTheirTraceLines)
+{
+    bool flag = false;
+    s->FTPResponse();
+    s->FTPReadyToTransmit(flag);
+    ftp.state = 8;
+    s->FTPStateChange();
+    s->FTPBgException("boom", flag);
+    s->FTPDisplay("< 200 fine");
+    EXPECT_TRUE(flag) << "the component may close";
+    for (const char* line : {".call : FTP.OnResponse", ".call : FTP.OnReadyTransmit",
+                             ".call : FTP.OnStateChange - 8", ".call : FTP.OnBgException - boom"})
+        EXPECT_TRUE(fileHasLine(line)) << line;
+    EXPECT_EQ(ui.logLines.back(), "Status : 200 fine");
+}
+
+TEST_F(EngineSession, SessionFileIsEmptiedWhenTheEngineStarts)
+{
+    s->LogLine("Status : from the last run");
+    s.reset();
+    s = std::make_unique<engine::Session>(ftp, ui, prefs);
+    EXPECT_EQ(sessionFile(), "");
+}
+
+TEST_F(EngineSession, StopRequestTakesEffectAtTheNextProgressEvent)
+{
+    bool abort = false;
+    s->g_Status = 14;
+    s->ListBytes = 0;
+    s->FTPProgress(1514, abort);
+    EXPECT_FALSE(abort);
+    EXPECT_EQ(s->ListBytes, 1);
+    EXPECT_TRUE(fileHasLine(".call : FTP.OnProgress - 1514  g_Status=14"));
+
+    s->g_AbortRequested = true;
+    s->dl = {{"x", 0}};
+    s->FTPProgress(3028, abort);
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_TRUE(s->dl.empty());
+    EXPECT_EQ(s->ListBytes, 1);
+
+    // A listing of a UNIX-style server marks the listing-style hint.
+    abort = false;
+    s->g_AbortRequested = false;
+    s->g_Status = 7;
+    s->g_SystemType = 1;
+    s->g_Choice = 0;
+    s->FTPProgress(100, abort);
+    EXPECT_EQ(s->g_Choice, 2);
+    EXPECT_FALSE(abort);
+    s->g_SystemType = 2;
+    s->g_Choice = 0;
+    s->FTPProgress(200, abort);
+    EXPECT_EQ(s->g_Choice, 0);
+}

@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""pyftpdlib on a free loopback port, with faults for the transfer tests.
+
+Prints "PORT <n>" once it listens. User "user" / "pass" has full rights on
+--root. Faults (each happens once, on the first transfer it applies to):
+
+  --break-download NAME --after N   the first RETR of NAME stops after N bytes:
+                                    the data connection closes and the reply is 426;
+                                    the server first lets the client read what it
+                                    sent (--pause seconds), as a real break would
+  --break-upload NAME --after N     the first STOR of NAME stops after N bytes
+  --throttle BPS                    data connections move at most BPS bytes/s
+"""
+import argparse
+import logging
+import os
+import signal
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+FAULTS = {}  # (mode letter, base name) -> bytes to let through; removed once used
+PAUSE = [0.5]
+
+
+class BreakingFile:
+    """Passes N bytes through, then fails like a disk error would."""
+
+    def __init__(self, f, limit):
+        self._f = f
+        self._left = limit
+
+    def read(self, size=-1):
+        if self._left <= 0:
+            time.sleep(PAUSE[0])
+            raise OSError(5, "simulated read failure")
+        data = self._f.read(min(size, self._left) if size and size > 0 else self._left)
+        self._left -= len(data)
+        return data
+
+    def write(self, data):
+        if self._left <= 0:
+            raise OSError(5, "simulated write failure")
+        part = data[: self._left]
+        self._f.write(part)
+        self._left -= len(part)
+        if len(part) < len(data):
+            self._f.flush()
+            raise OSError(5, "simulated write failure")
+        return len(data)
+
+    def __getattr__(self, name):
+        return getattr(self._f, name)
+
+
+class FaultyFS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        key = ("w" if ("w" in mode or "+" in mode or "a" in mode) else "r", os.path.basename(filename))
+        if key in FAULTS:
+            return BreakingFile(f, FAULTS.pop(key))
+        return f
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--break-download", default=None)
+    parser.add_argument("--break-upload", default=None)
+    parser.add_argument("--after", type=int, default=0)
+    parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--pause", type=float, default=0.5)
+    args = parser.parse_args()
+    PAUSE[0] = args.pause
+    if args.break_download:
+        FAULTS[("r", args.break_download)] = args.after
+    if args.break_upload:
+        FAULTS[("w", args.break_upload)] = args.after
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user("user", "pass", args.root, perm="elradfmwMT")
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.abstracted_fs = FaultyFS
+    handler.use_sendfile = False  # every byte goes through the file object
+    handler.permit_foreign_addresses = False
+    if args.throttle:
+        ThrottledDTPHandler.read_limit = args.throttle
+        ThrottledDTPHandler.write_limit = args.throttle
+        handler.dtp_handler = ThrottledDTPHandler
+    else:
+        handler.dtp_handler = DTPHandler
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    server = FTPServer(("127.0.0.1", 0), handler)
+    signal.signal(signal.SIGTERM, lambda *_: server.close_all() or sys.exit(0))
+    print("PORT %d" % server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
