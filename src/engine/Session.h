@@ -318,6 +318,10 @@ private:
     // Offset the running upload started at: the remote file is known to hold
     // these bytes unchanged, so a retry continues from there.
     std::int64_t uploadStartOffset_ = 0;
+    // Retries of the running upload. Each one starts again at the same offset,
+    // so "it moved data" cannot tell progress; a server that always breaks the
+    // file at the same place would otherwise be fed it for ever.
+    int uploadRetries_ = 0;
 };
 
 template <typename F>

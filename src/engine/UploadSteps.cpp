@@ -10,6 +10,11 @@
 
 namespace engine {
 
+namespace {
+// Retries of one broken upload before it counts as failed.
+constexpr int MaxUploadRetries = 5;
+}  // namespace
+
 void Session::mnu_UploadClick()
 {
     LogLine(".call mnu_UploadClick  gs=" + std::to_string(g_Status));
@@ -147,6 +152,7 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         MarkHeadRunning(remote, qkUploadRunning, true, g_CurLocal);
         SetExpectedBytes(localSize - remoteSize);
         uploadStartOffset_ = remoteSize;
+        uploadRetries_ = 0;
         ftp_.SetResumeAt(remoteSize);
         StartRequest([this] { ftp_.RestPut(); });
     } else {
@@ -157,6 +163,7 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         MarkHeadRunning(remote, qkUploadRunning, false, g_CurLocal);
         SetExpectedBytes(localSize);
         uploadStartOffset_ = 0;
+        uploadRetries_ = 0;
         ftp_.SetResumeAt(0);
         StartRequest([this] { ftp_.Put(); });
     }
@@ -196,7 +203,18 @@ void Session::v_FTPCheckUpload()
 void Session::v_FTPReUpload()
 {
     LogLine(".call v_FTPReUpload" + gcgs());
+    if (g_Connected && !g_AbortRequested && g_Status == gsUpload && uploadRetries_ >= MaxUploadRetries) {
+        // Given up on this file; the rest of the batch still goes.
+        LogLine("Error : Gave up on " + g_CurRemote + " after " + std::to_string(uploadRetries_ + 1) +
+                " broken attempts");
+        g_Status = gsIdle;
+        ++TransfersFailed;
+        DropHeadItem();
+        v_FTPUploadNext();
+        return;
+    }
     if (g_Connected && !g_AbortRequested && g_Status == gsUpload) {
+        ++uploadRetries_;
         // The upload broke after data had moved. The server holds the file
         // unchanged up to where this upload started (0 for a fresh one), so the
         // retry continues from there; what the old listing shows may be stale.

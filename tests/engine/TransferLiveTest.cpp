@@ -306,6 +306,23 @@ TEST_F(TransferLive, BrokenUploadOverAListedFileStartsAgainFromZero)
     EXPECT_TRUE(kivtest::readFile(root.file("grow.bin")) == data);
 }
 
+TEST_F(TransferLive, UploadThatAlwaysBreaksAtTheSamePlaceIsGivenUp)
+{
+    // Every attempt moves data, yet none gets further: the retries must end.
+    kivtest::writeFile(local.file("stuck.bin"), pattern(100000, 14));
+    kivtest::writeFile(local.file("after.bin"), pattern(5000, 15));
+    connect(startTransferServer(root.path(), {"--break-upload", "stuck.bin", "--after", "20000", "--always",
+                                              "--pause", "0.05"}));
+    s->g_LocalDir = local.path();
+    selectLocal({{"stuck.bin", 1}, {"after.bin", 1}});
+    s->mnu_UploadClick();
+    ASSERT_TRUE(waitIdle()) << sessionFile();
+    EXPECT_EQ(shown("Error : " + s->GetText(306)), 5) << sessionFile();
+    EXPECT_EQ(shown("Error : Gave up on stuck.bin after 6 broken attempts"), 1) << sessionFile();
+    EXPECT_EQ(s->TransfersFailed, 1);
+    EXPECT_TRUE(kivtest::readFile(root.file("after.bin")) == pattern(5000, 15)) << "the batch goes on";
+}
+
 TEST_F(TransferLive, AbortedDownloadGoesOnWithTheNextItem)
 {
     // Throttled, so that the first file is still moving when it is stopped.

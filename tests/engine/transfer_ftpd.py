@@ -10,6 +10,7 @@ Prints "PORT <n>" once it listens. User "user" / "pass" has full rights on
                                     sent (--pause seconds), as a real break would
   --break-upload NAME --after N     the first STOR of NAME stops after N bytes
   --throttle BPS                    data connections move at most BPS bytes/s
+  --always                          the breaks happen on every transfer, not once
 """
 import argparse
 import logging
@@ -25,6 +26,7 @@ from pyftpdlib.servers import FTPServer
 
 FAULTS = {}  # (mode letter, base name) -> bytes to let through; removed once used
 PAUSE = [0.5]
+ALWAYS = [False]
 
 
 class BreakingFile:
@@ -62,7 +64,8 @@ class FaultyFS(AbstractedFS):
         f = super().open(filename, mode)
         key = ("w" if ("w" in mode or "+" in mode or "a" in mode) else "r", os.path.basename(filename))
         if key in FAULTS:
-            return BreakingFile(f, FAULTS.pop(key))
+            limit = FAULTS[key] if ALWAYS[0] else FAULTS.pop(key)
+            return BreakingFile(f, limit)
         return f
 
 
@@ -74,8 +77,10 @@ def main():
     parser.add_argument("--after", type=int, default=0)
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--pause", type=float, default=0.5)
+    parser.add_argument("--always", action="store_true")
     args = parser.parse_args()
     PAUSE[0] = args.pause
+    ALWAYS[0] = args.always
     if args.break_download:
         FAULTS[("r", args.break_download)] = args.after
     if args.break_upload:
