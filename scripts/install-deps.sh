@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libgtest-dev
   python3-pyftpdlib vsftpd
   xvfb fonts-liberation
-  curl lftp
+  curl lftp time
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
