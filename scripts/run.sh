@@ -16,13 +16,13 @@ if [ $# -gt 0 ]; then
 fi
 
 demo_root=$(mktemp -d)
-trap 'kill "${server_pid:-}" 2>/dev/null || true; rm -rf "$demo_root"' EXIT
+port_file=$(mktemp)
+trap 'kill "${server_pid:-}" 2>/dev/null || true; rm -rf "$demo_root" "$port_file"' EXIT
 mkdir -p "$demo_root/pub/docs"
 echo "Welcome to the KivFTP demo server." > "$demo_root/README.txt"
 head -c 200000 /dev/urandom > "$demo_root/pub/sample.bin"
 printf 'line one\nline two\n' > "$demo_root/pub/docs/notes.txt"
 
-port_file="$demo_root/.port"
 /usr/bin/python3 tests/servers/pyftpd_server.py --root "$demo_root" > "$port_file" &
 server_pid=$!
 for _ in $(seq 50); do
