@@ -141,6 +141,41 @@ void Session::MarkHeadRunning(const std::string& remote, char kind, bool resumed
     ui_.QueueViewChanged();
 }
 
+void Session::ResetTransferProgress()
+{
+    ListBytes = 0;
+    g_StartTime = Now();
+    g_LastSecond = -1;
+}
+
+// Makes remote/local the running transfer, `checkStep` the step that judges its
+// end, and hands both names to the client; the request itself is the caller's.
+void Session::BeginTransfer(bool fromQueue, const std::string& statusText, const std::string& remote,
+                            const std::string& local, int status, const std::string& checkStep)
+{
+    transferFromQueue_ = fromQueue;
+    skipping_ = false;
+    ResetTransferProgress();
+    SetStatusText(statusText);
+    g_CurRemote = remote;
+    g_CurLocal = local;
+    g_Status = status;
+    RefreshCommands();
+    PushStep(checkStep);
+    g_AbortRequested = false;
+    NameTransferToClient();
+}
+
+void Session::NameTransferToClient()
+{
+    ftp_.SetHostDirName(g_RemoteDir);
+    ftp_.SetHostFileName(g_CurRemote);
+    ftp_.SetLocalFileName(g_CurLocal);
+    ftp_.SetPassive(false);
+    ftp_.SetDisplayFileFlag(false);
+    ftp_.ClearOptions();
+}
+
 void Session::SetExpectedBytes(std::int64_t bytes)
 {
     // The progress figures work in whole numbers of the engine's width; a file
@@ -193,6 +228,28 @@ int Session::AskExistingFile(int action, bool resumePossible, bool nothingToMove
     return result;
 }
 
+// The existing file is skipped: nothing moves, but the check step still runs
+// and counts it.
+void Session::SkipThroughCheckStep(bool fromQueue, const std::string& checkStep)
+{
+    ListBytes = 0;
+    transferFromQueue_ = fromQueue;
+    skipping_ = true;
+    PushStep(checkStep);
+    v_FTPNext();
+}
+
+// The existing file is left alone and its item leaves the queue; the rest of
+// the queue waits.
+void Session::DropExistingFile(bool fromQueue)
+{
+    ++TransfersSkipped;
+    RefreshCommands();
+    ClearStatusFields();
+    transferFromQueue_ = fromQueue;
+    DropHeadItem();
+}
+
 // ---- commands ----
 
 void Session::mnu_DownloadClick()
@@ -229,6 +286,11 @@ bool Session::ConfirmTransferStart(TransferStart how, int question)
 {
     if (!prefs_.Flag(how == TransferStart::Key ? "Confirm F5" : "Confirm DragDrop"))
         return true;
+    return AskYesNo(question);
+}
+
+bool Session::AskYesNo(int question)
+{
     Dialog.message = GetText(question);
     Dialog.caption = GetText(368);
     Dialog.hint.clear();
@@ -396,11 +458,7 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         g_Choice = remoteSize > localSize ? 1 : 0;
         switch (AskExistingFile(action, g_Choice == 1, remoteSize == 0)) {
         case 5:
-            ListBytes = 0;
-            transferFromQueue_ = fromQueue;
-            skipping_ = true;
-            PushStep("CheckDownload");
-            v_FTPNext();
+            SkipThroughCheckStep(fromQueue, "CheckDownload");
             return;
         case 2:
             queueHandOver_ = fromQueue;
@@ -412,34 +470,12 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         case 3:
             break;
         default:  // 4 or 0: this item goes, the rest of the queue waits
-            ++TransfersSkipped;
-            RefreshCommands();
-            ClearStatusFields();
-            transferFromQueue_ = fromQueue;
-            DropHeadItem();
+            DropExistingFile(fromQueue);
             return;
         }
     }
-    transferFromQueue_ = fromQueue;
-    skipping_ = false;
-
     ++g_DownloadCount;
-    g_StartTime = Now();
-    g_LastSecond = -1;
-    ListBytes = 0;
-    SetStatusText(GetText(308) + " " + remote);
-    g_CurRemote = remote;
-    g_CurLocal = target;
-    g_Status = gsDownload;
-    RefreshCommands();
-    PushStep("CheckDownload");
-    g_AbortRequested = false;
-    ftp_.SetHostDirName(g_RemoteDir);
-    ftp_.SetHostFileName(remote);
-    ftp_.SetLocalFileName(g_CurLocal);
-    ftp_.SetPassive(false);
-    ftp_.SetDisplayFileFlag(false);
-    ftp_.ClearOptions();
+    BeginTransfer(fromQueue, GetText(308) + " " + remote, remote, target, gsDownload, "CheckDownload");
     if (resume) {
         LogLine("Status : " + GetText(305) + " " + local);
         SetExpectedBytes(remoteSize - localSize);
@@ -508,16 +544,9 @@ void Session::v_FTPReDownload()
     if (g_Connected && !g_AbortRequested && g_Status == gsDownload) {
         // The transfer broke after data had moved: continue from the partial file.
         LogLine("Error : " + GetText(307));
-        ListBytes = 0;
-        g_StartTime = Now();
-        g_LastSecond = -1;
+        ResetTransferProgress();
         PushStep("CheckDownload");
-        ftp_.SetHostDirName(g_RemoteDir);
-        ftp_.SetHostFileName(g_CurRemote);
-        ftp_.SetLocalFileName(g_CurLocal);
-        ftp_.SetPassive(false);
-        ftp_.SetDisplayFileFlag(false);
-        ftp_.ClearOptions();
+        NameTransferToClient();
         ftp_.SetResumeAt(LocalSizeOf(g_CurLocal));
         StartRequest([this] { ftp_.RestGet(); });
         return;

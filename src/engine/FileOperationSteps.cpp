@@ -13,6 +13,42 @@ namespace {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 }  // namespace
 
+// ---- the work list dl ----
+
+// ListBytes counts the entries the server changed; -1 says the reply now in
+// StatusCode belongs to an earlier request.
+void Session::CountWorkListReply()
+{
+    if (ListBytes == -1)
+        ListBytes = 0;
+    else if (ftp_.StatusCode() == 250)
+        ++ListBytes;
+}
+
+WorkItem Session::TakeWorkItem()
+{
+    const WorkItem next = dl.front();
+    dl.erase(dl.begin());
+    return next;
+}
+
+// The folder is listed again when something changed.
+void Session::EndWorkList()
+{
+    g_Status = gsIdle;
+    g_UseListCache = false;
+    if (ListBytes < 1)
+        v_FTPNext();
+    else
+        v_FTPList();
+}
+
+// The delete question, when the preferences ask for it; true to go ahead.
+bool Session::ConfirmDelete(int question)
+{
+    return !prefs_.Flag("Confirm Delete") || AskYesNo(question);
+}
+
 // ---- delete ----
 
 void Session::DeleteRemoteEntries()
@@ -22,13 +58,8 @@ void Session::DeleteRemoteEntries()
         return;
     if (RemotePane.empty() || RemotePane.selectedCount() == 0)
         return;
-    if (prefs_.Flag("Confirm Delete")) {
-        Dialog.message = GetText(1001);
-        Dialog.caption = GetText(368);
-        Dialog.hint.clear();
-        if (ui_.YesNoDialog(Dialog) != DialogResult::Yes)
-            return;
-    }
+    if (!ConfirmDelete(1001))
+        return;
     dl.clear();
     ListBytes = -1;
     for (int index : RemotePane.selectedIndexes()) {
@@ -46,14 +77,9 @@ void Session::v_FTPDeleteNext()
     LogLine(".call v_FTPDeleteNext - " + std::to_string(dl.size()) + gcgs());
     if (!g_Connected)
         return;
-    // -1: the reply now in StatusCode belongs to an earlier request.
-    if (ListBytes == -1)
-        ListBytes = 0;
-    else if (ftp_.StatusCode() == 250)
-        ++ListBytes;
+    CountWorkListReply();
     if (!dl.empty()) {
-        const WorkItem next = dl.front();
-        dl.erase(dl.begin());
+        const WorkItem next = TakeWorkItem();
         g_Status = gsIdle;
         if (next.kind == kiv::fkDirectory)
             v_FTPDeleteDir(next.text);
@@ -61,12 +87,7 @@ void Session::v_FTPDeleteNext()
             v_FTPDelete(next.text);
         return;
     }
-    g_Status = gsIdle;
-    g_UseListCache = false;
-    if (ListBytes < 1)
-        v_FTPNext();
-    else
-        v_FTPList();
+    EndWorkList();
 }
 
 void Session::v_FTPDelete(const std::string& name)
@@ -147,24 +168,15 @@ void Session::v_FTPRenameNext()
     LogLine(".call v_FTPRenameNext - " + std::to_string(dl.size()) + gcgs());
     if (!g_Connected)
         return;
-    if (ListBytes == -1)
-        ListBytes = 0;
-    else if (ftp_.StatusCode() == 250)
-        ++ListBytes;
+    CountWorkListReply();
     if (!dl.empty()) {
-        const WorkItem next = dl.front();
-        dl.erase(dl.begin());
+        const WorkItem next = TakeWorkItem();
         g_Choice = next.kind;
         g_Status = gsIdle;
         v_FTPRename(next.text);
         return;
     }
-    g_Status = gsIdle;
-    g_UseListCache = false;
-    if (ListBytes < 1)
-        v_FTPNext();
-    else
-        v_FTPList();
+    EndWorkList();
 }
 
 void Session::v_FTPRename(const std::string& name)

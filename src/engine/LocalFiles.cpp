@@ -73,13 +73,8 @@ void Session::DeleteLocalEntries()
     LogLine(".call DeleteLocalEntries");
     if (LocalPane.empty() || LocalPane.selectedCount() == 0)
         return;
-    if (prefs_.Flag("Confirm Delete")) {
-        Dialog.message = GetText(1000);
-        Dialog.caption = GetText(368);
-        Dialog.hint.clear();
-        if (ui_.YesNoDialog(Dialog) != DialogResult::Yes)
-            return;
-    }
+    if (!ConfirmDelete(1000))
+        return;
     for (int index : LocalPane.selectedIndexes()) {
         const std::string name = LocalPane.PaneItemName(index);
         if (RefuseUnsafeName(name))

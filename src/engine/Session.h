@@ -297,9 +297,24 @@ private:
     // ---- transfers and file operations ----
     bool AddQueueItem(QueueItem item);
     bool ConfirmTransferStart(TransferStart how, int question);
+    bool ConfirmDelete(int question);
+    // Asks text `question` in the yes/no dialog; true for yes.
+    bool AskYesNo(int question);
+    // The work list dl of delete and rename.
+    void CountWorkListReply();
+    WorkItem TakeWorkItem();
+    void EndWorkList();
     bool RefuseUnsafeName(const std::string& name);
     bool NeedsTextMode(const std::string& name) const;
     int AskExistingFile(int action, bool resumePossible, bool nothingToMove);
+    void SkipThroughCheckStep(bool fromQueue, const std::string& checkStep);
+    void DropExistingFile(bool fromQueue);
+    // A transfer (or its retry) starts counting bytes and time from zero.
+    void ResetTransferProgress();
+    void BeginTransfer(bool fromQueue, const std::string& statusText, const std::string& remote,
+                       const std::string& local, int status, const std::string& checkStep);
+    // Hands the running transfer's names (g_CurRemote, g_CurLocal) to the client.
+    void NameTransferToClient();
     void StartDownloadRequest(bool resume, std::int64_t localSize, std::int64_t remoteSize,
                               const std::string& remote, const std::string& local);
     void StartUploadRequest(bool resume, std::int64_t localSize, std::int64_t remoteSize,

@@ -103,11 +103,7 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         g_Choice = remoteSize < localSize ? 1 : 0;
         switch (AskExistingFile(action, g_Choice == 1, localSize == 0)) {
         case 5:
-            ListBytes = 0;
-            transferFromQueue_ = fromQueue;
-            skipping_ = true;
-            PushStep("CheckUpload");
-            v_FTPNext();
+            SkipThroughCheckStep(fromQueue, "CheckUpload");
             return;
         case 2:
             queueHandOver_ = fromQueue;
@@ -119,34 +115,12 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         case 3:
             break;
         default:  // 4 or 0
-            ++TransfersSkipped;
-            RefreshCommands();
-            ClearStatusFields();
-            transferFromQueue_ = fromQueue;
-            DropHeadItem();
+            DropExistingFile(fromQueue);
             return;
         }
     }
-    transferFromQueue_ = fromQueue;
-    skipping_ = false;
-
     ++g_UploadCount;
-    g_StartTime = Now();
-    g_LastSecond = -1;
-    ListBytes = 0;
-    SetStatusText(GetText(304) + " " + local);
-    g_CurRemote = remote;
-    g_CurLocal = source;
-    g_Status = gsUpload;
-    RefreshCommands();
-    PushStep("CheckUpload");
-    g_AbortRequested = false;
-    ftp_.SetHostDirName(g_RemoteDir);
-    ftp_.SetHostFileName(remote);
-    ftp_.SetLocalFileName(g_CurLocal);
-    ftp_.SetPassive(false);
-    ftp_.SetDisplayFileFlag(false);
-    ftp_.ClearOptions();
+    BeginTransfer(fromQueue, GetText(304) + " " + local, remote, source, gsUpload, "CheckUpload");
     if (resume) {
         LogLine("Status : " + GetText(305) + " " + remote);
         MarkHeadRunning(remote, qkUploadRunning, true, g_CurLocal);
@@ -219,16 +193,9 @@ void Session::v_FTPReUpload()
         // unchanged up to where this upload started (0 for a fresh one), so the
         // retry continues from there; what the old listing shows may be stale.
         LogLine("Error : " + GetText(306));
-        ListBytes = 0;
-        g_StartTime = Now();
-        g_LastSecond = -1;
+        ResetTransferProgress();
         PushStep("CheckUpload");
-        ftp_.SetHostDirName(g_RemoteDir);
-        ftp_.SetHostFileName(g_CurRemote);
-        ftp_.SetLocalFileName(g_CurLocal);
-        ftp_.SetPassive(false);
-        ftp_.SetDisplayFileFlag(false);
-        ftp_.ClearOptions();
+        NameTransferToClient();
         ftp_.SetResumeAt(uploadStartOffset_);
         StartRequest([this] { ftp_.RestPut(); });
         return;

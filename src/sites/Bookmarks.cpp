@@ -54,20 +54,7 @@ void SiteTable::AddBookmark(int level, std::string_view label, std::string_view 
 
 void SiteTable::AddBookmarkFolder(int level, std::string_view label)
 {
-    if (full())
-        return;
-    TBookmark& b = Bookmarks[static_cast<std::size_t>(BookmarkCount)];
-    b.Kind = bkFolder;
-    b.Level = static_cast<std::uint16_t>(level);
-    b.Node = 0;
-    b.Label = label;
-    b.Host = "";
-    b.User = "";
-    b.Password = "";
-    b.Port = 0;
-    b.LocalDir = "";
-    b.RemoteDir = "";
-    ++BookmarkCount;
+    AddBookmark(level, label, "", "", "", 0, "", "", bkFolder);
 }
 
 std::string SiteTable::WebBookmarkUrl(int index) const

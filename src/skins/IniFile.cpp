@@ -28,7 +28,9 @@ std::string unquoted(const std::string& value)
     return value;
 }
 
-int hexDigit(char c)
+}  // namespace
+
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -38,8 +40,6 @@ int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 bool EqualsNoCase(const std::string& a, const std::string& b)
 {
@@ -74,7 +74,7 @@ bool ParseProfileInteger(const std::string& text, int& result)
         return false;
     long long value = 0;
     for (; pos < s.size(); ++pos) {
-        const int digit = hexDigit(s[pos]);
+        const int digit = HexDigitValue(s[pos]);
         if (digit < 0 || digit >= base)
             return false;
         value = value * base + digit;

@@ -43,4 +43,7 @@ bool ParseProfileInteger(const std::string& text, int& result);
 
 bool EqualsNoCase(const std::string& a, const std::string& b);
 
+// The value of a hexadecimal digit; -1 for any other character.
+int HexDigitValue(char c);
+
 }  // namespace skins

@@ -8,17 +8,6 @@ namespace skins {
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One section of skin.ini with the value kinds the skin uses.
 class SectionReader {
 public:
@@ -267,8 +256,8 @@ std::optional<Color> ParseSkinColor(std::string_view text)
         return std::nullopt;
     int channel[3];
     for (int i = 0; i < 3; ++i) {
-        const int high = hexValue(text[2 * i]);
-        const int low = hexValue(text[2 * i + 1]);
+        const int high = HexDigitValue(text[2 * i]);
+        const int low = HexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         channel[i] = high * 16 + low;

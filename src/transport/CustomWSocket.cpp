@@ -36,16 +36,6 @@ constexpr int kStreamType = 1;
 constexpr int kDatagramType = 2;
 constexpr int kIpProtoUdp = 17;
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 // Failures of a non-blocking connect that Windows Sockets reports
 // through the connect notification, never as an immediate error.
 bool IsAsyncConnectError(int err)
@@ -144,46 +134,35 @@ void TCustomWSocket::AssignDefaultValue()
 // ---------------------------------------------------------------------------
 // Configuration
 
-void TCustomWSocket::SetAddr(const std::string& InAddr)
+// Addr, Port and Proto keep the trimmed text; it is resolved when needed.
+void TCustomWSocket::AssignEndpointPart(const char* Name, const std::string& Value, std::string& Str,
+                                        bool& Resolved, bool& Assigned)
 {
-    const std::string s = Trim(InAddr);
-    if (FAddrAssigned && s == FAddrStr)
+    const std::string s = WSocketTrim(Value);
+    if (Assigned && s == Str)
         return;
     if (FState != wsClosed) {
-        RaiseException("Cannot change Addr if not closed");
+        RaiseException(std::string("Cannot change ") + Name + " if not closed");
         return;
     }
-    FAddrStr = s;
-    FAddrResolved = false;
-    FAddrAssigned = !s.empty();
+    Str = s;
+    Resolved = false;
+    Assigned = !s.empty();
+}
+
+void TCustomWSocket::SetAddr(const std::string& InAddr)
+{
+    AssignEndpointPart("Addr", InAddr, FAddrStr, FAddrResolved, FAddrAssigned);
 }
 
 void TCustomWSocket::SetPort(const std::string& sPort)
 {
-    const std::string s = Trim(sPort);
-    if (FPortAssigned && s == FPortStr)
-        return;
-    if (FState != wsClosed) {
-        RaiseException("Cannot change Port if not closed");
-        return;
-    }
-    FPortStr = s;
-    FPortResolved = false;
-    FPortAssigned = !s.empty();
+    AssignEndpointPart("Port", sPort, FPortStr, FPortResolved, FPortAssigned);
 }
 
 void TCustomWSocket::SetProto(const std::string& sProto)
 {
-    const std::string s = Trim(sProto);
-    if (FProtoAssigned && s == FProtoStr)
-        return;
-    if (FState != wsClosed) {
-        RaiseException("Cannot change Proto if not closed");
-        return;
-    }
-    FProtoStr = s;
-    FProtoResolved = false;
-    FProtoAssigned = !s.empty();
+    AssignEndpointPart("Proto", sProto, FProtoStr, FProtoResolved, FProtoAssigned);
 }
 
 void TCustomWSocket::SetLocalPort(const std::string& sLocalPort)
@@ -412,25 +391,8 @@ void TCustomWSocket::Connect()
         RaiseException("Connect: No Protocol Specified");
         return;
     }
-    try {
-        ResolveParameters();
-    } catch (const ESocketException& E) {
-        RaiseException(E.Message());
+    if (!ResolveAndOpenHandle("Connect (socket)"))
         return;
-    }
-
-    DeleteBufferedData();
-    const int type = FType == kDatagramType ? SOCK_DGRAM : SOCK_STREAM;
-    const TSocket h = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, FProto);
-    if (h < 0) {
-        SaveErrno();
-        SocketError("Connect (socket)");
-        return;
-    }
-    FHSocket = h;
-    ++FSerial;
-    FSelectEvent = 0;
-    FReadArmed = true;
     FPendingConnectError = 0;
     ChangeState(wsOpened);
 
@@ -520,6 +482,32 @@ void TCustomWSocket::BindSocket()
     FLocalPortStr = std::to_string(FLocalPortNum);
 }
 
+// Resolves Addr, Port and Proto and opens a fresh non-blocking handle of the
+// socket's type; false once the failure has been reported.
+bool TCustomWSocket::ResolveAndOpenHandle(const char* SocketCall)
+{
+    try {
+        ResolveParameters();
+    } catch (const ESocketException& E) {
+        RaiseException(E.Message());
+        return false;
+    }
+
+    DeleteBufferedData();
+    const int type = FType == kDatagramType ? SOCK_DGRAM : SOCK_STREAM;
+    const TSocket h = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, FProto);
+    if (h < 0) {
+        SaveErrno();
+        SocketError(SocketCall);
+        return false;
+    }
+    FHSocket = h;
+    ++FSerial;
+    FSelectEvent = 0;
+    FReadArmed = true;
+    return true;
+}
+
 void TCustomWSocket::Listen()
 {
     if (!FPortAssigned) {
@@ -537,25 +525,8 @@ void TCustomWSocket::Listen()
         SocketError("listen: address not assigned");
         return;
     }
-    try {
-        ResolveParameters();
-    } catch (const ESocketException& E) {
-        RaiseException(E.Message());
+    if (!ResolveAndOpenHandle("socket"))
         return;
-    }
-
-    DeleteBufferedData();
-    const int type = FType == kDatagramType ? SOCK_DGRAM : SOCK_STREAM;
-    const TSocket h = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, FProto);
-    if (h < 0) {
-        SaveErrno();
-        SocketError("socket");
-        return;
-    }
-    FHSocket = h;
-    ++FSerial;
-    FSelectEvent = 0;
-    FReadArmed = true;
     ChangeState(wsOpened);
 
     if (::bind(FHSocket, reinterpret_cast<const sockaddr*>(&sin), sizeof sin) < 0) {

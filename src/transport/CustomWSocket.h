@@ -255,8 +255,17 @@ private:
     void DropNotifiers();
     void OnReadReady();
     void OnWriteReady();
+    void AssignEndpointPart(const char* Name, const std::string& Value, std::string& Str, bool& Resolved,
+                            bool& Assigned);
+    // Refuses an empty name; otherwise cancels the outstanding lookup and
+    // clears the last result.
+    bool PrepareDnsLookup(const std::string& Name);
     void StartLookup(const std::string& Name, bool Reverse);
+    void StartLookupOrRaise(const std::string& Name, bool Reverse);
+    // A select notice for the current handle; Events still to be filled in.
+    TWSocketMessage SelectMessage() const;
     void ResolveParameters();
+    bool ResolveAndOpenHandle(const char* SocketCall);
 
     std::unique_ptr<QObject> FWindowHandle;  // the notification endpoint
     QSocketNotifier* FReadNotifier = nullptr;   // children of FWindowHandle

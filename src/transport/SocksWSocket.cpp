@@ -2,19 +2,7 @@
 
 #include <cctype>
 
-namespace {
-
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
+#include "transport/WSocketResolve.h"
 
 TCustomSocksWSocket::TCustomSocksWSocket() = default;
 
@@ -30,7 +18,7 @@ void TCustomSocksWSocket::SetSocksPort(const std::string& sPort)
         RaiseException("Can't change socks port if not closed");
         return;
     }
-    FSocksPort = Trim(sPort);
+    FSocksPort = WSocketTrim(sPort);
 }
 
 void TCustomSocksWSocket::SetSocksServer(const std::string& sServer)
@@ -39,7 +27,7 @@ void TCustomSocksWSocket::SetSocksServer(const std::string& sServer)
         RaiseException("Can't change socks server if not closed");
         return;
     }
-    FSocksServer = Trim(sServer);
+    FSocksServer = WSocketTrim(sServer);
 }
 
 void TCustomSocksWSocket::SetSocksLevel(const std::string& NewValue)

@@ -22,16 +22,6 @@ namespace wsa = platform::wsa;
 
 namespace {
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 struct LookupResult {
     int error = 0;
     std::vector<std::string> names;
@@ -120,7 +110,7 @@ void TCustomWSocket::StartLookup(const std::string& Name, bool Reverse)
 
     uint32_t addr = 0;
     if (Reverse)
-        addr = inet_addr(Trim(Name).c_str());
+        addr = inet_addr(WSocketTrim(Name).c_str());
     QThreadPool::globalInstance()->start([promise, Name, Reverse, addr] {
         promise->start();
         promise->addResult(Reverse ? ReverseLookup(addr) : ForwardLookup(Name));
@@ -133,44 +123,45 @@ void TCustomWSocket::StartLookup(const std::string& Name, bool Reverse)
     }
 }
 
-void TCustomWSocket::DnsLookup(const std::string& HostName)
+bool TCustomWSocket::PrepareDnsLookup(const std::string& Name)
 {
-    if (HostName.empty()) {
+    if (Name.empty()) {
         RaiseException("DNS lookup: invalid host name.");
         TriggerDnsLookupDone(wsa::WSAEINVAL);
-        return;
+        return false;
     }
     CancelDnsLookup();
     FDnsResult.clear();
     FDnsResultList.clear();
+    return true;
+}
+
+void TCustomWSocket::StartLookupOrRaise(const std::string& Name, bool Reverse)
+{
+    FDnsLookupCompletedEarly = false;
+    StartLookup(Name, Reverse);
+    if (FDnsLookupHandle == 0)
+        RaiseExceptionFmt("%s: can't start DNS lookup, error #%d", Name.c_str(), platform::lastSocketError());
+}
+
+void TCustomWSocket::DnsLookup(const std::string& HostName)
+{
+    if (!PrepareDnsLookup(HostName))
+        return;
 
     if (WSocketIsDottedIP(HostName)) {
-        FDnsResult = WSocketIPToStr(inet_addr(Trim(HostName).c_str()));
+        FDnsResult = WSocketIPToStr(inet_addr(WSocketTrim(HostName).c_str()));
         TriggerDnsLookupDone(0);
         return;
     }
-    FDnsLookupCompletedEarly = false;
-    StartLookup(HostName, false);
-    if (FDnsLookupHandle == 0)
-        RaiseExceptionFmt("%s: can't start DNS lookup, error #%d", HostName.c_str(),
-                          platform::lastSocketError());
+    StartLookupOrRaise(HostName, false);
 }
 
 void TCustomWSocket::ReverseDnsLookup(const std::string& HostAddr)
 {
-    if (HostAddr.empty()) {
-        RaiseException("DNS lookup: invalid host name.");
-        TriggerDnsLookupDone(wsa::WSAEINVAL);
+    if (!PrepareDnsLookup(HostAddr))
         return;
-    }
-    CancelDnsLookup();
-    FDnsResult.clear();
-    FDnsResultList.clear();
-    FDnsLookupCompletedEarly = false;
-    StartLookup(HostAddr, true);
-    if (FDnsLookupHandle == 0)
-        RaiseExceptionFmt("%s: can't start DNS lookup, error #%d", HostAddr.c_str(),
-                          platform::lastSocketError());
+    StartLookupOrRaise(HostAddr, true);
 }
 
 void TCustomWSocket::CancelDnsLookup()

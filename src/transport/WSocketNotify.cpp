@@ -108,14 +108,20 @@ void TCustomWSocket::UpdateNotifiers()
         FWriteNotifier->setEnabled(wantWrite);
 }
 
-void TCustomWSocket::OnReadReady()
+TWSocketMessage TCustomWSocket::SelectMessage() const
 {
-    if (FHSocket == INVALID_SOCKET || bPaused)
-        return;
     TWSocketMessage msg;
     msg.Kind = TWSocketMessage::wmSelect;
     msg.Handle = FHSocket;
     msg.Serial = FSerial;
+    return msg;
+}
+
+void TCustomWSocket::OnReadReady()
+{
+    if (FHSocket == INVALID_SOCKET || bPaused)
+        return;
+    TWSocketMessage msg = SelectMessage();
 
     if (FState == wsListening && FType == kStreamType) {
         // As with Windows Sockets: the next incoming-connection notice
@@ -156,10 +162,7 @@ void TCustomWSocket::OnWriteReady()
 {
     if (FHSocket == INVALID_SOCKET || bPaused)
         return;
-    TWSocketMessage msg;
-    msg.Kind = TWSocketMessage::wmSelect;
-    msg.Handle = FHSocket;
-    msg.Serial = FSerial;
+    TWSocketMessage msg = SelectMessage();
     if (FState == wsConnecting) {
         if (FPendingConnectError)
             return;  // the posted message reports it

@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 std::string Format(const char* fmt, const std::string& s, int n)
 {
     char buf[512];
@@ -55,7 +45,7 @@ std::string Lower(std::string s)
 
 bool WSocketIsDottedIP(const std::string& S)
 {
-    const std::string t = Trim(S);
+    const std::string t = WSocketTrim(S);
     if (t.empty() || t[0] == '.')
         return false;
     int dots = 0;
@@ -90,7 +80,7 @@ uint32_t WSocketResolveHost(const std::string& InAddr)
         throw ESocketException("WSocketResolveHost: '" + InAddr + "' Invalid Hostname.");
 
     if (WSocketIsDottedIP(InAddr)) {
-        const std::string t = Trim(InAddr);
+        const std::string t = WSocketTrim(InAddr);
         const uint32_t value = inet_addr(t.c_str());
         if (value == INADDR_NONE && t != "255.255.255.255")
             throw ESocketException("WSocketResolveHost: '" + InAddr + "' Invalid IP address.");
@@ -139,12 +129,12 @@ uint16_t WSocketResolvePort(const std::string& Port, const std::string& Proto)
     servent entry{};
     servent* found = nullptr;
     char buf[4096];
-    const std::string proto = Proto.empty() ? std::string() : Lower(Trim(Proto));
+    const std::string proto = Proto.empty() ? std::string() : Lower(WSocketTrim(Proto));
     getservbyname_r(Port.c_str(), proto.empty() ? nullptr : proto.c_str(), &entry, buf,
                     sizeof buf, &found);
     if (found)
         return ntohs(static_cast<uint16_t>(found->s_port));
-    const std::string name = Lower(Trim(Port));
+    const std::string name = Lower(WSocketTrim(Port));
     for (const auto& row : kFallbackServices)
         if (name == row.name)
             return static_cast<uint16_t>(row.number);
@@ -171,7 +161,7 @@ int WSocketResolveProto(const std::string& Proto)
     getprotobyname_r(Proto.c_str(), &entry, buf, sizeof buf, &found);
     if (found)
         return found->p_proto;
-    const std::string name = Lower(Trim(Proto));
+    const std::string name = Lower(WSocketTrim(Proto));
     for (const auto& row : kFallbackProtocols)
         if (name == row.name)
             return row.number;
@@ -195,4 +185,14 @@ TWSAData WinsockInfo()
     info.iMaxSockets = 0xFFFF;
     info.iMaxUdpDg = 65507;
     return info;
+}
+
+std::string WSocketTrim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
+    return s.substr(b, e - b);
 }

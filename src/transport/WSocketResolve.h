@@ -7,6 +7,9 @@
 
 #include "transport/WSocketTypes.h"
 
+// The text without leading and trailing blanks and control characters.
+std::string WSocketTrim(const std::string& s);
+
 // Host name or dotted address -> IPv4 address in network byte order (the
 // value of in_addr.s_addr). A name is resolved by a blocking lookup.
 uint32_t WSocketResolveHost(const std::string& InAddr);

@@ -1,5 +1,6 @@
 // kivftp-cli --ls: the remote pane on stdout, against pyftpdlib, vsftpd and a
 // scripted server whose listing arrives cut inside its lines.
+#include "CliRunner.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -18,10 +19,7 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using kivtest::CliRun;
 
 std::vector<std::vector<std::string>> rows(const std::string& text)
 {
@@ -59,21 +57,7 @@ struct CliList : ::testing::Test {
         std::filesystem::create_directory_symlink("sub", root.file("tosub"));
     }
 
-    CliRun run(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KIVFTP_APP_DIR", QString::fromStdString(appDir.path()));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KIV_APP_DIR "/kivftp-cli"), args);
-        CliRun r;
-        EXPECT_TRUE(p.waitForStarted(10000));
-        kivtest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000);
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
+    CliRun run(const QStringList& args) { return kivtest::runCli(appDir.path(), args); }
 };
 
 // A scripted server: SYST answers `syst`, every LIST sends `pieces` on the

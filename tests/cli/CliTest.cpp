@@ -1,4 +1,5 @@
 // kivftp-cli run as a program against a loopback pyftpdlib.
+#include "CliRunner.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -8,29 +9,12 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using kivtest::CliRun;
 
 struct KivftpCli : ::testing::Test {
     kivtest::ScratchDir appDir, root;
 
-    CliRun run(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KIVFTP_APP_DIR", QString::fromStdString(appDir.path()));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KIV_APP_DIR "/kivftp-cli"), args);
-        CliRun r;
-        EXPECT_TRUE(p.waitForStarted(10000));
-        kivtest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000);
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
+    CliRun run(const QStringList& args) { return kivtest::runCli(appDir.path(), args); }
     static bool hasLine(const std::string& text, const std::string& line)
     {
         return ("\n" + text).find("\n" + line + "\n") != std::string::npos;

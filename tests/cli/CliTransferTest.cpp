@@ -1,4 +1,5 @@
 // kivftp-cli downloading and uploading against a loopback pyftpdlib.
+#include "CliRunner.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -11,10 +12,7 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out, err;
-};
+using kivtest::CliRun;
 
 std::string pattern(std::size_t size, unsigned seed)
 {
@@ -37,22 +35,7 @@ struct CliTransfer : ::testing::Test {
     {
         return QString("ftp://user:pass@127.0.0.1:%1%2").arg(server->port()).arg(QString::fromStdString(path));
     }
-    CliRun run(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("KIVFTP_APP_DIR", QString::fromStdString(appDir.path()));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(QString::fromStdString(work.path()));
-        p.start(QStringLiteral(KIV_APP_DIR "/kivftp-cli"), args);
-        CliRun r;
-        EXPECT_TRUE(p.waitForStarted(10000));
-        kivtest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000);
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
-    }
+    CliRun run(const QStringList& args) { return kivtest::runCli(appDir.path(), args, work.path()); }
 };
 
 }  // namespace

@@ -1,11 +1,6 @@
 // The engine behind the real FTP client, logging in to a loopback server:
 // pyftpdlib for everyday servers, a scripted server for replies they never send.
-#include "engine/ScriptedEngineUi.h"
-#include "engine/Session.h"
-#include "engine/TFtpClientLink.h"
-#include "ftpclient/FtpCli.h"
-#include "platform/AppFolder.h"
-
+#include "LiveSessionFixture.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -26,23 +21,8 @@ std::unique_ptr<kivtest::ServerProcess> startScripted(const QStringList& args)
     return std::make_unique<kivtest::ServerProcess>(QStringLiteral("/usr/bin/python3"), all);
 }
 
-struct EngineLive : ::testing::Test {
-    kivtest::ScratchDir dir, root;
-    engine::ScriptedEngineUi ui;
-    engine::MemoryPreferences prefs;
-    kiv::TFtpClient client;
-    engine::TFtpClientLink link{client};
-    std::unique_ptr<engine::Session> s;
-
-    EngineLive()
-    {
-        platform::setApplicationFolder(dir.path());
-        dir.useAsXdgHome();
-        s = std::make_unique<engine::Session>(link, ui, prefs);
-        link.Attach(s.get());
-        prefs.SetText("Host Name", "127.0.0.1");
-    }
-    ~EngineLive() override { link.Attach(nullptr); }
+struct EngineLive : LiveSession {
+    EngineLive() { prefs.SetText("Host Name", "127.0.0.1"); }
 
     void useServer(const kivtest::ServerProcess& server, const std::string& user, const std::string& password)
     {
@@ -50,12 +30,6 @@ struct EngineLive : ::testing::Test {
         prefs.SetNumber("Host Port", server.port());
         prefs.SetText("User", user);
         prefs.SetText("Passwd", password);
-    }
-    // No step waiting, no operation running, the client ready: the engine
-    // rests until the next command.
-    bool resting() const
-    {
-        return s->g_Status == 0 && s->g_StepQueue.empty() && client.State() == kiv::fsReady;
     }
     bool waitLoggedIn() { return kivtest::waitUntil([&] { return resting() && s->g_Connected; }); }
     bool waitDisconnected() { return kivtest::waitUntil([&] { return resting() && !s->g_Connected; }); }
@@ -69,7 +43,6 @@ struct EngineLive : ::testing::Test {
         return static_cast<int>(std::count_if(ui.logLines.begin(), ui.logLines.end(),
                                               [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
-    std::string sessionFile() const { return kivtest::readFile(dir.file("session.log")); }
     bool fileHasLine(const std::string& line) const
     {
         return ("\n" + sessionFile()).find("\n" + line + "\n") != std::string::npos;

@@ -1,11 +1,6 @@
 // Remote navigation and listings with the real FTP client against a loopback
 // pyftpdlib: the command order, the listing cache and the remote pane.
-#include "engine/ScriptedEngineUi.h"
-#include "engine/Session.h"
-#include "engine/TFtpClientLink.h"
-#include "ftpclient/FtpCli.h"
-#include "platform/AppFolder.h"
-
+#include "LiveSessionFixture.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -19,28 +14,17 @@
 
 namespace {
 
-struct NavLive : ::testing::Test {
-    kivtest::ScratchDir dir, root;
-    engine::ScriptedEngineUi ui;
-    engine::MemoryPreferences prefs;
-    kiv::TFtpClient client;
-    engine::TFtpClientLink link{client};
-    std::unique_ptr<engine::Session> s;
+struct NavLive : LiveSession {
     std::unique_ptr<kivtest::ServerProcess> server;
 
     NavLive()
     {
-        platform::setApplicationFolder(dir.path());
-        dir.useAsXdgHome();
-        s = std::make_unique<engine::Session>(link, ui, prefs);
-        link.Attach(s.get());
         QDir(QString::fromStdString(root.path())).mkpath("docs/deeper");
         kivtest::writeFile(root.file("docs/guide.txt"), "guide\n");
         kivtest::writeFile(root.file("a.txt"), "hello\n");
         kivtest::writeFile(root.file("b c.zip"), "zip");
         std::filesystem::create_directory_symlink("docs", root.file("linked"));
     }
-    ~NavLive() override { link.Attach(nullptr); }
 
     void login(const std::string& remoteDir = "")
     {
@@ -57,10 +41,8 @@ struct NavLive : ::testing::Test {
     }
     bool waitResting()
     {
-        return kivtest::waitUntil(
-            [&] { return s->g_Status == 0 && s->g_StepQueue.empty() && client.State() == kiv::fsReady; });
+        return kivtest::waitUntil([&] { return resting(); });
     }
-    std::string sessionFile() const { return kivtest::readFile(dir.file("session.log")); }
     // The commands sent since the log line `from`, in order.
     std::vector<std::string> commandsSince(std::size_t from) const
     {

@@ -1,11 +1,6 @@
 // Transfers and remote file operations with the real FTP client against
 // pyftpdlib on loopback (and a pyftpdlib with faults for broken transfers).
-#include "engine/ScriptedEngineUi.h"
-#include "engine/Session.h"
-#include "engine/TFtpClientLink.h"
-#include "ftpclient/FtpCli.h"
-#include "platform/AppFolder.h"
-
+#include "LiveSessionFixture.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
@@ -42,32 +37,17 @@ std::unique_ptr<kivtest::ServerProcess> startTransferServer(const std::string& r
 
 bool exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 
-struct TransferLive : ::testing::Test {
-    kivtest::ScratchDir dir, root, local;
-    ScriptedEngineUi ui;
-    engine::MemoryPreferences prefs;
-    kiv::TFtpClient client;
-    engine::TFtpClientLink link{client};
-    std::unique_ptr<engine::Session> s;
+struct TransferLive : LiveSession {
+    kivtest::ScratchDir local;
     std::unique_ptr<kivtest::ServerProcess> server;
 
     TransferLive()
     {
-        platform::setApplicationFolder(dir.path());
-        dir.useAsXdgHome();
-        s = std::make_unique<engine::Session>(link, ui, prefs);
-        link.Attach(s.get());
         prefs.SetText("Host Name", "127.0.0.1");
         prefs.SetText("User", "user");
         prefs.SetText("Passwd", "pass");
         prefs.SetText("Local Dir", local.path());
         prefs.SetNumber("Confirm Delete", 0);
-    }
-    ~TransferLive() override { link.Attach(nullptr); }
-
-    bool resting() const
-    {
-        return s->g_Status == 0 && s->g_StepQueue.empty() && client.State() == kiv::fsReady;
     }
     // Logs in with the server given (pyftpdlib on `root` by default) and waits
     // until the start folder is listed.
@@ -106,7 +86,6 @@ struct TransferLive : ::testing::Test {
         for (int i = 0; i < s->LocalPane.count(); ++i)
             s->LocalPane.setSelected(i, true);
     }
-    std::string sessionFile() const { return kivtest::readFile(dir.file("session.log")); }
     int shown(const std::string& line) const
     {
         return static_cast<int>(std::count(ui.logLines.begin(), ui.logLines.end(), line));

@@ -189,10 +189,7 @@ TEST(FtpRequests, ContinuationLinesAreReportedButNotShown)
       {"match": "USER", "actions": [{"bytewise": "230-Welcome\r\n continued text\r\n230-more\r\n230 Logged in.\r\n"}]},
       {"match": "SYST", "actions": [{"send": "215-a\r\n123 digits and a blank end the reply\r\n215 late\r\n"}]}])"));
     RecordingClient r;
-    r.ftp.HostName = "127.0.0.1";
-    r.ftp.SetPort(std::to_string(server->port()));
-    r.ftp.UserName = "bob";
-    r.ftp.PassWord = "secret";
+    r.setLogin(server->port(), "bob", "secret");
     r.call(&TCustomFtpCli::Connect);
     ASSERT_TRUE(r.waitDone());
     EXPECT_EQ(r.done[0].rq, rqConnect);
@@ -245,10 +242,7 @@ TEST(FtpRequests, SequencesSkipAndStopAsTheyShould)
         ScratchDir dir;
         auto server = startScripted(dir, Script(R"([{"send": "220 Hi\r\n"}])", c.rules));
         RecordingClient r;
-        r.ftp.HostName = "127.0.0.1";
-        r.ftp.SetPort(std::to_string(server->port()));
-        r.ftp.UserName = "u";
-        r.ftp.PassWord = "p";
+        r.setLogin(server->port(), "u", "p");
         r.ftp.HostDirName = c.hostDir;
         r.ftp.HostFileName = "f";
         r.ftp.LocalFileName = "SITE HELP";
@@ -322,10 +316,7 @@ TEST(FtpRequests, ServerClosingBeforeItsReplyIsNoSuccess)
     auto server = startScripted(dir, Script(R"([{"send": "220 Hi\r\n"}])", R"([
       {"match": "USER", "actions": [{"close": true}]}])"));
     RecordingClient r;
-    r.ftp.HostName = "127.0.0.1";
-    r.ftp.SetPort(std::to_string(server->port()));
-    r.ftp.UserName = "u";
-    r.ftp.PassWord = "p";
+    r.setLogin(server->port(), "u", "p");
     r.call(&TCustomFtpCli::Connect);
     ASSERT_TRUE(r.waitDone());
     kivtest::pumpEvents(100);

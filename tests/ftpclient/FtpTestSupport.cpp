@@ -71,12 +71,17 @@ void RecordingClient::call(void (TCustomFtpCli::*op)())
     inCall = false;
 }
 
-bool RecordingClient::login(int port, const std::string& user, const std::string& pass)
+void RecordingClient::setLogin(int port, const std::string& user, const std::string& pass)
 {
     ftp.HostName = "127.0.0.1";
     ftp.SetPort(std::to_string(port));
     ftp.UserName = user;
     ftp.PassWord = pass;
+}
+
+bool RecordingClient::login(int port, const std::string& user, const std::string& pass)
+{
+    setLogin(port, user, pass);
     const size_t before = done.size();
     call(&TCustomFtpCli::Connect);
     return waitDone(before + 1) && done.back().error == 0;

@@ -42,6 +42,8 @@ public:
     bool waitDone(size_t n = 1, int ms = 15000);
     // Calls an operation, noting whether OnRequestDone fires inside it.
     void call(void (kiv::TCustomFtpCli::*op)());
+    // Aims at 127.0.0.1:`port` as `user`/`pass`, without connecting.
+    void setLogin(int port, const std::string& user, const std::string& pass);
     // Open + user/pass against 127.0.0.1:`port`; true when logged in.
     bool login(int port, const std::string& user, const std::string& pass);
 };

@@ -249,10 +249,7 @@ TEST(FtpTransferSequence, ReceiveReportsTheTransferReplyAfterTheClose)
     kivtest::writeFile(root.file("f.txt"), "hello");
     auto server = kivtest::startPyFtpd(root.path());
     RecordingClient r;
-    r.ftp.HostName = "127.0.0.1";
-    r.ftp.SetPort(std::to_string(server->port()));
-    r.ftp.UserName = "user";
-    r.ftp.PassWord = "pass";
+    r.setLogin(server->port(), "user", "pass");
     r.ftp.HostFileName = "f.txt";
     r.ftp.LocalFileName = local.file("f.txt");
     r.ftp.SetPassive(true);
@@ -398,9 +395,17 @@ TEST(FtpScriptedTransfer, ActivePortCommandAndUploadStartInEitherOrder)
         s.r.ftp.LocalFileName = s.dir.file("up");
         s.r.ftp.HostFileName = "up";
         s.r.ftp.SetBlockSize(1000);
+        std::vector<std::int64_t> counts;
+        s.r.ftp.OnProgress = [&](TCustomFtpCli*, std::int64_t c, bool&) { counts.push_back(c); };
         EXPECT_EQ(s.Run(&TCustomFtpCli::Put), 0) << s.r.ftp.LastResponse();
         const std::string out = s.server->output();
         EXPECT_NE(out.find("DATA " + text + "\n"), std::string::npos);
+        // One progress event per 1000-byte block, the first block once, and
+        // one more that finds the end of the file.
+        std::vector<std::int64_t> expected;
+        for (std::int64_t c = 0; c <= 10000; c += 1000)
+            expected.push_back(c);
+        EXPECT_EQ(counts, expected);
         const auto cmds = transcript(*s.server);
         ASSERT_EQ(cmds.size(), 2u);
         EXPECT_EQ(cmds[0].rfind("PORT 127,0,0,1,", 0), 0u);
