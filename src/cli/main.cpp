@@ -10,14 +10,17 @@
 #include "language/Language.h"
 #include "platform/AppFolder.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include <iostream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -148,6 +151,10 @@ int fail(const std::string& message, int code)
 
 int main(int argc, char* argv[])
 {
+    // Every progress event of a transfer reads the clock in local time. With
+    // TZ unset the C library checks /etc/localtime on disk at each such call;
+    // naming the same zone file explicitly lets it load the zone only once.
+    ::setenv("TZ", ":/etc/localtime", 0);
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     Options o;
@@ -221,7 +228,7 @@ int main(int argc, char* argv[])
 
     QTimer watch;
     watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto check = [&] {
         noteActivity();
         if (!resting())
             return;
@@ -260,7 +267,28 @@ int main(int argc, char* argv[])
             finalMessage = "could not connect to " + where + ": " + client.LastResponse();
         }
         app.exit(exitCode);
-    });
+    };
+    QObject::connect(&watch, &QTimer::timeout, check);
+    // Besides the regular tick, the watch runs as soon as the event loop has
+    // nothing left to do after the session changed, so that logging in, the
+    // transfers and the farewell follow each other without waiting for a tick.
+    using Shape = std::tuple<bool, bool, int, int, std::size_t>;
+    Shape lastShape{};
+    bool checkQueued = false;
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &watch, [&] {
+            const Shape shape{resting(), session.g_Connected, static_cast<int>(client.State()), session.g_Status,
+                              session.g_StepQueue.size()};
+            if (checkQueued || shape == lastShape)
+                return;
+            lastShape = shape;
+            checkQueued = true;
+            QTimer::singleShot(0, &watch, [&] {
+                checkQueued = false;
+                check();
+            });
+        });
+    }
     QObject::connect(&giveUp, &QTimer::timeout, [&] {
         finalMessage = "no word from " + where + " for " + std::to_string(o.timeoutSeconds) + " s";
         exitCode = 1;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -32,10 +35,17 @@ EventLog::EventLog(std::string filePath, std::function<std::string()> currentUse
 {
 }
 
+EventLog::~EventLog()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
 void EventLog::StartNewFile()
 {
-    if (FILE* f = std::fopen(filePath_.c_str(), "wb"))
-        std::fclose(f);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
 }
 
 bool EventLog::IsTraceLine(const std::string& line)
@@ -82,16 +92,38 @@ void EventLog::LogLine(const std::string& text)
     appendToFile(line);
 }
 
-// Opened and closed for every line so that the file is complete whenever the
-// program stops; a file that cannot be written loses the line silently.
-void EventLog::appendToFile(const std::string& line) const
+// Each line goes to the file with a single unbuffered write, so that the file
+// is complete whenever the program stops; the file stays open between lines
+// (in append mode, so that other writers of the same file are not
+// overwritten). A file that cannot be written loses the line silently.
+void EventLog::appendToFile(const std::string& line)
 {
-    FILE* f = std::fopen(filePath_.c_str(), "ab");
-    if (!f)
-        return;
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-    std::fclose(f);
+    if (fd_ < 0) {
+        fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            return;
+    }
+    char newline = '\n';
+    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
+    size_t left = line.size() + 1;
+    int first = 0;
+    while (left > 0) {
+        const ssize_t w = ::writev(fd_, parts + first, 2 - first);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return;
+        left -= static_cast<size_t>(w);
+        size_t done = static_cast<size_t>(w);
+        while (first < 2 && done >= parts[first].iov_len) {
+            done -= parts[first].iov_len;
+            ++first;
+        }
+        if (first < 2) {
+            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+            parts[first].iov_len -= done;
+        }
+    }
 }
 
 }  // namespace engine

@@ -19,6 +19,9 @@ public:
     // `currentUser` gives the "User" value of the current connection, which
     // decides whether a PASS command is shown.
     EventLog(std::string filePath, std::function<std::string()> currentUser);
+    ~EventLog();
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
 
     void SetUi(EngineUi* ui) { ui_ = ui; }
 
@@ -36,9 +39,10 @@ public:
     static std::string VisibleForm(const std::string& line, const std::string& currentUser);
 
 private:
-    void appendToFile(const std::string& line) const;
+    void appendToFile(const std::string& line);
 
     std::string filePath_;
+    int fd_ = -1;  // the session file, kept open for appending
     std::function<std::string()> currentUser_;
     EngineUi* ui_ = nullptr;
     std::deque<std::string> lines_;

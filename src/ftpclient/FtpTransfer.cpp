@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -26,7 +27,12 @@ namespace {
 // are cut at chunk ends, and callers see the same pieces as ever. File data
 // are read in larger chunks, which costs far fewer system calls per byte.
 constexpr int kListingChunk = 2048;
-constexpr int kFileChunk = 65536;
+constexpr int kFileChunk = 262144;
+
+// Uploads read the local file ahead by up to this many bytes (whole blocks,
+// at most kUploadBatchBlocks of them) and send them with one call.
+constexpr size_t kUploadBatch = 262144;
+constexpr size_t kUploadBatchBlocks = 64;
 
 bool WriteAll(int fd, const char* data, size_t n)
 {
@@ -504,6 +510,7 @@ void TCustomFtpCli::UploadPassiveConnected(std::uint16_t error)
         return;
     }
     FDataConnected = true;
+    FDataSocket->SetBufSize(static_cast<int>(kUploadBatch));
     FStartTime = FtpNowMs();
     SetState(fsWaitingResponse);
     FNext = &TCustomFtpCli::UploadFirstReply;
@@ -525,6 +532,7 @@ void TCustomFtpCli::UploadAccept(std::uint16_t error)
     FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
     FDataSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { UploadDiscard(e); };
     FDataSocket->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
+    FDataSocket->SetBufSize(static_cast<int>(kUploadBatch));
     FDataSocket->SetLingerOnOff(wsLingerOff);
     FDataSocket->SetLingerTimeout(10);
     FDataSocket->Dup(h);
@@ -585,41 +593,85 @@ void TCustomFtpCli::UploadStart()
     SendNextBlock(0);
 }
 
+// One data-sent notification moves a batch of blocks: the local file is read
+// ahead in one piece of up to kUploadBatch bytes, which is then cut into
+// BlockSize blocks, each announced by its own OnProgress before it is taken,
+// and the blocks taken are handed to the data socket in a single send. The
+// socket keeps what the system does not accept at once and reports the batch
+// sent as one notification, so memory stays at one batch whatever the file.
 void TCustomFtpCli::SendNextBlock(std::uint16_t error)
 {
     if (FLocalFd < 0)
         return;
-    bool abort = false;
-    TriggerProgress(FByteCount + ResumeAt, abort);
-    if (abort) {
-        TriggerDisplay("! Abort requested");
-        FDataSocket->Close();
-        return;
-    }
     if (error != 0) {
+        bool abort = false;
+        TriggerProgress(FByteCount + ResumeAt, abort);
+        if (abort) {
+            TriggerDisplay("! Abort requested");
+            FDataSocket->Close();
+            return;
+        }
         TriggerDisplay("! Error #" + std::to_string(error) + " sending data");
         FDataSocket->Close();
         return;
     }
-    if (FEofFlag || !FPutAccepted || !FDataConnected)
-        return;
-    ssize_t n;
-    do
-        n = ::read(FLocalFd, FSendBuffer.data(), static_cast<size_t>(FBlockSize));
-    while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        TriggerDisplay("! Error reading file");
-        FLocalError = true;
-        FDataSocket->Close();
-        return;
+    const size_t block = static_cast<size_t>(FBlockSize);
+    // Whole blocks only, and never so many that one notification holds the
+    // event loop for long with tiny blocks.
+    const size_t blocks = std::clamp<size_t>(kUploadBatch / block, 1, kUploadBatchBlocks);
+    const size_t batch = blocks * block;
+    if (FSendBuffer.size() < batch)
+        FSendBuffer.resize(batch);
+    size_t have = 0;   // read ahead from the file
+    size_t taken = 0;  // of those, announced and taken for sending
+    bool readDone = false;
+    for (size_t i = 0; i < blocks; ++i) {
+        bool abort = false;
+        TriggerProgress(FByteCount + ResumeAt, abort);
+        if (i > 0 && (FLocalFd < 0 || FDataSocket->State() != wsConnected))
+            return;  // a progress handler ended the transfer
+        if (abort) {
+            if (taken > 0)
+                FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+            TriggerDisplay("! Abort requested");
+            FDataSocket->Close();
+            return;
+        }
+        if (FEofFlag || !FPutAccepted || !FDataConnected)
+            break;
+        if (taken == have) {
+            if (readDone)
+                break;  // what the file had is all taken; the next notification finds its end
+            ssize_t n;
+            do
+                n = ::read(FLocalFd, FSendBuffer.data() + have, batch - have);
+            while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                if (taken > 0)
+                    FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+                TriggerDisplay("! Error reading file");
+                FLocalError = true;
+                FDataSocket->Close();
+                return;
+            }
+            if (n == 0) {
+                if (taken > 0)
+                    FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+                FEofFlag = true;
+                FDataSocket->Close();
+                return;
+            }
+            have += static_cast<size_t>(n);
+            readDone = have < batch;  // a short read: the end of the file is near
+        }
+        const size_t n = std::min(block, have - taken);
+        taken += n;
+        FByteCount += static_cast<std::int64_t>(n);
+        if (i + 1 < blocks && taken == have && readDone)
+            break;
     }
-    if (n == 0) {
-        FEofFlag = true;
-        FDataSocket->Close();
-        return;
-    }
-    FByteCount += n;
-    FDataSocket->Send(FSendBuffer.data(), static_cast<int>(n));
+    if (taken > 0)
+        FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
 }
 
 void TCustomFtpCli::UploadDiscard(std::uint16_t)
