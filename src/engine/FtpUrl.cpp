@@ -92,8 +92,11 @@ FtpAddress ParseFtpAddress(const std::string& text)
     std::string rest = text.substr(scheme.size());
     const std::size_t slash = rest.find('/');
     std::string authority = rest.substr(0, slash);
+    // The path is percent-encoded like the rest of the address ("my%20file").
+    // A decoded line break or NUL stays in it: the navigation refuses such
+    // names before anything is sent.
     if (slash != std::string::npos)
-        a.path = rest.substr(slash);
+        a.path = percentDecode(rest.substr(slash));
     // The password may itself hold "@", so the host starts after the last one.
     const std::size_t at = authority.rfind('@');
     if (at != std::string::npos) {

@@ -22,7 +22,7 @@ struct FtpUrlParts {
 FtpUrlParts SplitFtpUrl(const std::string& text);
 
 // What the console front takes from ftp://[user[:password]@]host[:port][/path].
-// User and password are percent-decoded; an absent port is 21.
+// User, password and path are percent-decoded; an absent port is 21.
 struct FtpAddress {
     bool valid = false;
     std::string error;  // why the text is not an ftp address

@@ -19,7 +19,8 @@ bool IsSafeTransferName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    // A line break would also end the FTP command the name travels in.
+    return name.find_first_of(std::string_view("/\\\0\r\n", 5)) == std::string_view::npos;
 }
 
 std::string JoinLocalPath(const std::string& folder, const std::string& name)

@@ -135,3 +135,20 @@ TEST_F(CliTransfer, TimeoutCountsSilenceNotTheLengthOfATransfer)
     EXPECT_EQ(s.exitCode, 1);
     EXPECT_EQ(s.err, "kivftp-cli: no word from 127.0.0.1:" + std::to_string(silent.serverPort()) + " for 1 s\n");
 }
+
+// The path of an address is percent-decoded; a decoded line break never
+// reaches the server as a second command.
+TEST_F(CliTransfer, AddressPathIsDecodedAndLineBreaksAreRefused)
+{
+    ASSERT_TRUE(server->started());
+    kivtest::writeFile(root.file("my file.txt"), "hello");
+    kivtest::writeFile(root.file("keep.txt"), "keep");
+    const CliRun r = run({"-q", url("/my%20file.txt")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(kivtest::readFile(work.file("my file.txt")), "hello");
+
+    const CliRun bad = run({url("/a%0d%0aDELE%20keep.txt")});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_EQ(bad.err.find("Command : DELE"), std::string::npos) << bad.err;
+    EXPECT_EQ(kivtest::readFile(root.file("keep.txt")), "keep");
+}

@@ -86,6 +86,8 @@ TEST(EngineFtpAddress, ConsoleFrontTakesUserPasswordAndPort)
         {"ftp://bob@h1:2121/pub/", true, "bob", "", "h1", 2121, "/pub/"},
         {"ftp://bob:s%40cr%3At@h1/", true, "bob", "s@cr:t", "h1", 21, "/"},
         {"ftp://a:b@c@h1", true, "a", "b@c", "h1", 21, ""},  // the host follows the last "@"
+        {"ftp://h1/my%20docs/a%25b.txt", true, "", "", "h1", 21, "/my docs/a%b.txt"},
+        {"ftp://h1/a%0d%0aDELE%20x", true, "", "", "h1", 21, "/a\r\nDELE x"},  // refused later, never sent
         {"FTP://H1:21", true, "", "", "H1", 21, ""},
         {"ftp://h1:0", false, "", "", "", 21, ""},
         {"ftp://h1:99999", false, "", "", "", 21, ""},

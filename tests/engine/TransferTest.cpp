@@ -81,7 +81,8 @@ TEST(QueueItemText, FixedColumnsAreMadeOnlyForShowing)
 TEST(QueueItemText, SafeNames)
 {
     for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
-                                  std::string("..\\x"), std::string("a\0b", 3), std::string("/abs")})
+                                  std::string("..\\x"), std::string("a\0b", 3), std::string("/abs"),
+                                  std::string("a\r\nDELE x"), std::string("a\nb")})
         EXPECT_FALSE(engine::IsSafeTransferName(bad)) << bad;
     for (const std::string good : {"a", "...", "..a", "a b", ".hidden", "name with -> arrow"})
         EXPECT_TRUE(engine::IsSafeTransferName(good)) << good;
