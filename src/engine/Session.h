@@ -315,10 +315,6 @@ private:
                        const std::string& local, int status, const std::string& checkStep);
     // Hands the running transfer's names (g_CurRemote, g_CurLocal) to the client.
     void NameTransferToClient();
-    void StartDownloadRequest(bool resume, std::int64_t localSize, std::int64_t remoteSize,
-                              const std::string& remote, const std::string& local);
-    void StartUploadRequest(bool resume, std::int64_t localSize, std::int64_t remoteSize,
-                            const std::string& local, const std::string& remote);
     void MarkHeadRunning(const std::string& remote, char kind, bool resumed, const std::string& local);
     void DropHeadItem();
     void SetExpectedBytes(std::int64_t bytes);
