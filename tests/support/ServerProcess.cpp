@@ -4,11 +4,17 @@
 
 #include <QRegularExpression>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace kivtest {
 
 ServerProcess::ServerProcess(const QString& program, const QStringList& args, int startTimeoutMs)
     : process_(std::make_unique<QProcess>())
 {
+    // A test that crashes never runs this object's destructor; the kernel
+    // then ends the server with it instead of leaving it behind.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_->setProgram(program);
     process_->setArguments(args);
     process_->start();
