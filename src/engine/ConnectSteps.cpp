@@ -2,6 +2,7 @@
 // "PASS", "CheckLogin", "SYST", "CheckSyst", "v_Connect" and "CheckConnect",
 // the reaction to the control connection closing, and the clean-up routines.
 #include "engine/Session.h"
+#include "platform/AsciiCase.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,15 +10,6 @@
 #include <cctype>
 
 namespace engine {
-
-namespace {
-std::string lowerCase(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-}  // namespace
 
 // ---- entry points ----
 
@@ -156,7 +148,7 @@ void Session::v_FTPSyst()
 void Session::v_FTPCheckSyst()
 {
     const std::string reply = ftp_.LastResponse();
-    const std::string system = lowerCase(reply.size() > 4 ? reply.substr(4, 7) : std::string());
+    const std::string system = platform::LowerCase(reply.size() > 4 ? reply.substr(4, 7) : std::string());
     g_SystemType = system == "windows" ? 2 : 1;
     LogLine(".log SYST=\"" + system + "\"");
     const std::string remoteDir = prefs_.Text("Remote Dir");

@@ -1,4 +1,5 @@
 #include "engine/EventLog.h"
+#include "platform/AsciiCase.h"
 
 #include "engine/EngineUi.h"
 
@@ -21,12 +22,6 @@ bool startsWith(const std::string& s, const char* prefix)
 // The line from its third character on (the client's marker and its blank cut off).
 std::string fromThird(const std::string& s) { return s.size() > 2 ? s.substr(2) : std::string(); }
 
-std::string lowerCase(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 
@@ -64,7 +59,7 @@ std::string EventLog::VisibleForm(const std::string& line, const std::string& cu
         std::string command = "Command : " + fromThird(line);
         // Anonymous passwords are e-mail addresses people expect to see; any
         // other password never reaches the pane or the file.
-        if (command.compare(10, 5, "PASS ") == 0 && lowerCase(currentUser) != "anonymous")
+        if (command.compare(10, 5, "PASS ") == 0 && platform::LowerCase(currentUser) != "anonymous")
             return "Command : PASS *";
         return command;
     }

@@ -1,4 +1,5 @@
 #include "engine/FtpUrl.h"
+#include "platform/AsciiCase.h"
 
 #include "engine/EnginePrefs.h"
 #include "engine/Session.h"
@@ -16,13 +17,6 @@
 namespace engine {
 
 namespace {
-
-std::string lowerCase(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 int hexValue(char c)
 {
@@ -56,7 +50,7 @@ FtpUrlParts SplitFtpUrl(const std::string& text)
     std::string rest = text;
     const std::size_t slashes = text.find("//");
     if (slashes != std::string::npos) {
-        if (lowerCase(text.substr(0, 3)) != "ftp") {
+        if (platform::LowerCase(text.substr(0, 3)) != "ftp") {
             parts.kind = FtpUrlParts::Foreign;
             return parts;
         }
@@ -85,7 +79,7 @@ FtpAddress ParseFtpAddress(const std::string& text)
 {
     FtpAddress a;
     const std::string scheme = "ftp://";
-    if (lowerCase(text.substr(0, scheme.size())) != scheme) {
+    if (platform::LowerCase(text.substr(0, scheme.size())) != scheme) {
         a.error = "not an ftp:// address";
         return a;
     }

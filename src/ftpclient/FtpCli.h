@@ -9,6 +9,7 @@
 #include "ftpclient/FtpReplyReader.h"
 #include "ftpclient/FtpTables.h"
 #include "ftpclient/FtpTypes.h"
+#include "transport/WSocketTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -228,6 +229,7 @@ private:
     void SetDownloadHandlers();
     void DownloadFirstReply();
     void DownloadSecondReply();
+    TSocket AcceptDataConnection(std::uint16_t error);
     void DownloadAccept(std::uint16_t error);
     void DownloadPassiveConnected(std::uint16_t error);
     void DownloadData(std::uint16_t error);

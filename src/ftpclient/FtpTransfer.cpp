@@ -332,17 +332,26 @@ void TCustomFtpCli::SetDownloadHandlers()
     FDataSocket->OnDataSent = nullptr;
 }
 
-void TCustomFtpCli::DownloadAccept(std::uint16_t error)
+// Takes the server's connection to our listening data socket and closes the
+// listener. INVALID_SOCKET when there is nothing to take: already accepted, or
+// failed (then reported through DataConnectError).
+TSocket TCustomFtpCli::AcceptDataConnection(std::uint16_t error)
 {
     if (FDataSocket->State() != wsListening)
-        return;  // already accepted
-    TSocket h = error ? INVALID_SOCKET : FDataSocket->Accept();
+        return INVALID_SOCKET;  // already accepted
+    const TSocket h = error ? INVALID_SOCKET : FDataSocket->Accept();
     FDataSocket->OnSessionAvailable = nullptr;
     FDataSocket->Close();
-    if (h == INVALID_SOCKET) {
+    if (h == INVALID_SOCKET)
         DataConnectError(error ? error : 10022);
+    return h;
+}
+
+void TCustomFtpCli::DownloadAccept(std::uint16_t error)
+{
+    const TSocket h = AcceptDataConnection(error);
+    if (h == INVALID_SOCKET)
         return;
-    }
     SetDownloadHandlers();
     FDataSocket->Dup(h);
     FStartTime = FtpNowMs();
@@ -520,15 +529,9 @@ void TCustomFtpCli::UploadPassiveConnected(std::uint16_t error)
 
 void TCustomFtpCli::UploadAccept(std::uint16_t error)
 {
-    if (FDataSocket->State() != wsListening)
-        return;  // already accepted
-    TSocket h = error ? INVALID_SOCKET : FDataSocket->Accept();
-    FDataSocket->OnSessionAvailable = nullptr;
-    FDataSocket->Close();
-    if (h == INVALID_SOCKET) {
-        DataConnectError(error ? error : 10022);
+    const TSocket h = AcceptDataConnection(error);
+    if (h == INVALID_SOCKET)
         return;
-    }
     FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
     FDataSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { UploadDiscard(e); };
     FDataSocket->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };

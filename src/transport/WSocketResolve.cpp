@@ -1,4 +1,5 @@
 #include "transport/WSocketResolve.h"
+#include "platform/AsciiCase.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -34,12 +35,6 @@ constexpr NamedNumber kFallbackProtocols[] = {
     {"ip", 0}, {"icmp", 1}, {"tcp", 6}, {"udp", 17},
 };
 
-std::string Lower(std::string s)
-{
-    for (auto& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 
@@ -129,12 +124,12 @@ uint16_t WSocketResolvePort(const std::string& Port, const std::string& Proto)
     servent entry{};
     servent* found = nullptr;
     char buf[4096];
-    const std::string proto = Proto.empty() ? std::string() : Lower(WSocketTrim(Proto));
+    const std::string proto = Proto.empty() ? std::string() : platform::LowerCase(WSocketTrim(Proto));
     getservbyname_r(Port.c_str(), proto.empty() ? nullptr : proto.c_str(), &entry, buf,
                     sizeof buf, &found);
     if (found)
         return ntohs(static_cast<uint16_t>(found->s_port));
-    const std::string name = Lower(WSocketTrim(Port));
+    const std::string name = platform::LowerCase(WSocketTrim(Port));
     for (const auto& row : kFallbackServices)
         if (name == row.name)
             return static_cast<uint16_t>(row.number);
@@ -161,7 +156,7 @@ int WSocketResolveProto(const std::string& Proto)
     getprotobyname_r(Proto.c_str(), &entry, buf, sizeof buf, &found);
     if (found)
         return found->p_proto;
-    const std::string name = Lower(WSocketTrim(Proto));
+    const std::string name = platform::LowerCase(WSocketTrim(Proto));
     for (const auto& row : kFallbackProtocols)
         if (name == row.name)
             return row.number;
