@@ -229,6 +229,7 @@ private:
     void SetDownloadHandlers();
     void DownloadFirstReply();
     void DownloadSecondReply();
+    void ResetTransferState();
     TSocket AcceptDataConnection(std::uint16_t error);
     void DownloadAccept(std::uint16_t error);
     void DownloadPassiveConnected(std::uint16_t error);

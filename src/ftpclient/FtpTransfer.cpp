@@ -282,6 +282,18 @@ void TCustomFtpCli::RetrCmd() { StartDownload(rqGet, FtpStep::Get, "RETR"); }
 void TCustomFtpCli::ListCmd() { StartDownload(rqDir, FtpStep::Dir, "LIST"); }
 void TCustomFtpCli::NlstCmd() { StartDownload(rqLs, FtpStep::Ls, "NLST"); }
 
+// What one transfer knows of its progress and outcome, cleared before the next.
+void TCustomFtpCli::ResetTransferState()
+{
+    FFileReceived = false;
+    FDataClosed = false;
+    FRequestDoneFlag = false;
+    FByteCount = 0;
+    FDataError = 0;
+    FStartTime = 0;
+    FLocalError = false;
+}
+
 void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* command)
 {
     CheckReady();
@@ -294,13 +306,7 @@ void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* comm
     FCurrentStep = step;
     FDataCommand = command;
     FUploading = false;
-    FFileReceived = false;
-    FDataClosed = false;
-    FRequestDoneFlag = false;
-    FByteCount = 0;
-    FDataError = 0;
-    FStartTime = 0;
-    FLocalError = false;
+    ResetTransferState();
     FDataSocket->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { DownloadAccept(e); };
     CloseLocalFile();
     if (!DisplayFileFlag) {
@@ -462,15 +468,9 @@ void TCustomFtpCli::StartUpload(bool append)
     FUploading = true;
     FRequestType = append ? rqAppend : rqPut;
     FCurrentStep = append ? FtpStep::Append : FtpStep::Put;
-    FFileReceived = false;
-    FDataClosed = false;
-    FRequestDoneFlag = false;
+    ResetTransferState();
     FDataConnected = false;
     FPutAccepted = false;
-    FStartTime = 0;
-    FByteCount = 0;
-    FDataError = 0;
-    FLocalError = false;
     ++FGeneration;
 
     bool cancel = false;
