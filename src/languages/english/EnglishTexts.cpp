@@ -290,6 +290,10 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binary"},
     {1714, "Files transferred as text:"},
+
+    // Answers of the yes/no box
+    {3400, "Yes"},
+    {3401, "No"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

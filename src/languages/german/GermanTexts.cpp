@@ -293,6 +293,10 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binär"},
     {1714, "Als Text übertragene Dateien:"},
+
+    // Answers of the yes/no box
+    {3400, "Ja"},
+    {3401, "Nein"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -9,6 +9,10 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
+namespace engine {
+class InputBoxKeys;
+}
+
 namespace skins {
 
 class TMyBtn;
@@ -28,9 +32,8 @@ inline constexpr int TextRename = 559;
 inline constexpr int TextYes = 3400;
 inline constexpr int TextNo = 3401;
 
-// The body of a box: the skin's dialog background, the message and a row of
-// buttons, grown to fit the message.
 class BoxBody;
+class WrappedText;
 
 class YesNoBox : public SkinnedDialog {
     Q_OBJECT
@@ -45,6 +48,7 @@ protected:
 
 private:
     BoxBody* box_;
+    WrappedText* message_;
     TMyBtn* yes_;
     TMyBtn* no_;
 };
@@ -59,14 +63,17 @@ public:
 protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pressOk();
+    void pressEnter();
     BoxBody* box_;
+    WrappedText* message_;
     QLineEdit* edit_;
     TMyBtn* ok_;
     TMyBtn* cancel_;
-    engine::DialogStrings* shared_ = nullptr;
+    engine::InputBoxKeys* keys_ = nullptr;  // while asking
 };
 
 class MessageWindow : public SkinnedDialog {
@@ -74,6 +81,7 @@ class MessageWindow : public SkinnedDialog {
 public:
     explicit MessageWindow(SkinTheme& theme, QWidget* parent = nullptr);
     void show(const engine::DialogStrings& d);  // "okButton"
+    using QWidget::show;
     void applySkin() override;
 
 protected:
@@ -82,6 +90,7 @@ protected:
 
 private:
     BoxBody* box_;
+    WrappedText* message_;
     TMyBtn* ok_;
 };
 
@@ -97,12 +106,15 @@ public:
 protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void choose(int action);
     void startRename();
     void finishRename();
+    QList<TMyBtn*> buttons() const;
     BoxBody* box_;
+    WrappedText* message_;
     TMyBtn* resume_;
     TMyBtn* rename_;
     TMyBtn* overwrite_;

@@ -12,22 +12,19 @@ void PaintThreeSlice(QPainter& p, const QImage& source, const SliceWidths& slice
     const int w1 = std::max(0, slices.width1), w2 = std::max(0, slices.width2), w3 = std::max(0, slices.width3);
     const int h = std::min(source.height(), target.height());
     const int x0 = target.left(), y0 = target.top(), width = target.width();
-    // Right first, so that a target narrower than the slices still shows its
-    // left end; the middle is clipped so it never runs over the right slice.
+    // Left, middle, right: where the slices overlap (a target narrower than
+    // them) the later one wins. Nothing is drawn outside the target.
     p.save();
     p.setClipRect(target, Qt::IntersectClip);
+    if (w1 > 0)
+        p.drawImage(QPoint(x0, y0), source, QRect(0, 0, w1, h));
     if (w2 > 0) {
-        p.save();
-        p.setClipRect(QRect(x0 + w1, y0, std::max(0, width - w1 - w3), h), Qt::IntersectClip);
         const int count = width / w2 + 2;
         for (int i = 0; i < count; ++i)
             p.drawImage(QPoint(x0 + w1 + i * w2, y0), source, QRect(w1, 0, w2, h));
-        p.restore();
     }
     if (w3 > 0)
         p.drawImage(QPoint(x0 + width - w3, y0), source, QRect(w1 + w2, 0, w3, h));
-    if (w1 > 0)
-        p.drawImage(QPoint(x0, y0), source, QRect(0, 0, w1, h));
     p.restore();
 }
 

@@ -1,5 +1,7 @@
 #include "skins/widgets/SkinTheme.h"
 
+#include "platform/CodePage.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QImageReader>
@@ -116,6 +118,23 @@ void SkinTheme::setTextSource(std::function<QString(int)> text)
 QString SkinTheme::text(int number) const
 {
     return text_ ? text_(number) : QString::number(number);
+}
+
+void SkinTheme::setStringCodec(std::function<QString(const std::string&)> decode,
+                               std::function<std::string(const QString&)> encode)
+{
+    decode_ = std::move(decode);
+    encode_ = std::move(encode);
+}
+
+QString SkinTheme::decode(const std::string& text) const
+{
+    return decode_ ? decode_(text) : platform::decodeFileName(text);
+}
+
+std::string SkinTheme::encode(const QString& text) const
+{
+    return encode_ ? encode_(text) : text.toStdString();
 }
 
 void SkinTheme::reload()

@@ -46,6 +46,13 @@ public:
     void setTextSource(std::function<QString(int)> text);
     QString text(int number) const;
 
+    // The shared strings of the boxes are 8-bit; these turn them into screen
+    // text and back. Until set: UTF-8, other bytes as Windows-1252.
+    void setStringCodec(std::function<QString(const std::string&)> decode,
+                        std::function<std::string(const QString&)> encode);
+    QString decode(const std::string& text) const;
+    std::string encode(const QString& text) const;
+
     // After a skin or language switch: drop the caches and tell every widget.
     void reload();
 
@@ -55,6 +62,8 @@ signals:
 private:
     const CurrentSkin& skin_;
     std::function<QString(int)> text_;
+    std::function<QString(const std::string&)> decode_;
+    std::function<std::string(const QString&)> encode_;
     mutable QHash<QString, QImage> bitmaps_;
     mutable std::array<std::optional<QCursor>, 6> cursors_;
 };

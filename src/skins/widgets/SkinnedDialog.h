@@ -35,6 +35,7 @@ protected:
 private:
     QEventLoop* loop_ = nullptr;
     int result_ = 0;
+    bool finished_ = false;
 };
 
 }  // namespace skins

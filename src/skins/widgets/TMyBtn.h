@@ -35,9 +35,10 @@ public:
     void setTextColors(const QColor& normal, const QColor& over, const QColor& pressed, const QColor& grayed);
     QColor textColor(State state) const;
 
-    // The caption's anchor: HorizontalAlignPoint / VerticalAlignPoint in pixels
-    // from the button's left and top edge (a negative point counts from the
-    // right or bottom edge).
+    // The caption's anchor in pixels: for Left/Top the caption's left/top edge
+    // from the button's left/top edge, for Right/Bottom its right/bottom edge
+    // from the button's right/bottom edge, for Center the caption's centre
+    // from the button's centre.
     void setHorizontalAlign(HAlign align, int point);
     void setVerticalAlign(VAlign align, int point);
 
