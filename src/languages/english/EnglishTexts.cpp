@@ -291,6 +291,9 @@ constexpr Text kTexts[] = {
     {1713, "Binary"},
     {1714, "Files transferred as text:"},
 
+    // Texts of the window front
+    {3000, "&Restore"},                        // the tray menu
+
     // Answers of the yes/no box
     {3400, "Yes"},
     {3401, "No"},

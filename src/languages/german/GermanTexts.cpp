@@ -294,6 +294,9 @@ constexpr Text kTexts[] = {
     {1713, "Binär"},
     {1714, "Als Text übertragene Dateien:"},
 
+    // Texts of the window front
+    {3000, "&Wiederherstellen"},                        // the tray menu
+
     // Answers of the yes/no box
     {3400, "Ja"},
     {3401, "Nein"},
