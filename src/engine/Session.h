@@ -206,6 +206,9 @@ public:
     // the local ones that of LocalPane.
     void mnu_DownloadClick();
     void mnu_UploadClick();
+    // Files from outside the local pane (a drop from the desktop's file
+    // manager) join the upload queue like a selection of the local pane.
+    void UploadFiles(const std::vector<std::string>& paths);
     // The F5 key and a drop of entries from the other pane: ask first when the
     // "Confirm F5" or "Confirm DragDrop" preference says so.
     enum class TransferStart { Key, Drop };
@@ -296,6 +299,7 @@ private:
 
     // ---- transfers and file operations ----
     bool AddQueueItem(QueueItem item);
+    void QueueUploads(const std::vector<std::string>& paths);
     bool ConfirmTransferStart(TransferStart how, int question);
     bool ConfirmDelete(int question);
     // Asks text `question` in the yes/no dialog; true for yes.

@@ -18,21 +18,38 @@ constexpr int MaxUploadRetries = 5;
 void Session::mnu_UploadClick()
 {
     LogLine(".call mnu_UploadClick  gs=" + std::to_string(g_Status));
-    if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
-        return;
     if (LocalPane.empty() || LocalPane.selectedCount() == 0)
         return;
-    if (g_Status == gsIdle)
-        TransferQueue.clear();
+    std::vector<std::string> paths;
     for (int index : LocalPane.selectedIndexes()) {
         if (LocalPane.PaneItemKind(index) == kiv::fkDirectory)
             continue;  // folders are not uploaded
-        const std::string name = LocalPane.PaneItemName(index);
+        paths.push_back(JoinLocalPath(g_LocalDir, LocalPane.PaneItemName(index)));
+    }
+    QueueUploads(paths);
+}
+
+void Session::UploadFiles(const std::vector<std::string>& paths)
+{
+    LogLine(".call UploadFiles - " + std::to_string(paths.size()) + gcgs());
+    QueueUploads(paths);
+}
+
+void Session::QueueUploads(const std::vector<std::string>& paths)
+{
+    if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
+        return;
+    if (paths.empty())
+        return;
+    if (g_Status == gsIdle)
+        TransferQueue.clear();
+    for (const std::string& path : paths) {
+        const std::string name = LocalFileNamePart(path);
         if (RefuseUnsafeName(name)) {
             ++TransfersFailed;
             continue;
         }
-        AddQueueItem({name, qkUploadWaiting, false, JoinLocalPath(g_LocalDir, name)});
+        AddQueueItem({name, qkUploadWaiting, false, path});
         ui_.QueueViewChanged();
     }
     if (g_Status == gsIdle) {

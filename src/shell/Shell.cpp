@@ -161,6 +161,7 @@ void Shell::createWindows()
     hooks.state = [this] { return state_; };
     hooks.exit = [this] { ExitCommand(); };
     hooks.connectToBookmark = [this](int i) { connectToBookmark(i); };
+    hooks.askInput = [this](engine::DialogStrings& d) { return ui_->InputBox(d); };
     window_->attach(*session_, *sites_, std::move(hooks));
 }
 

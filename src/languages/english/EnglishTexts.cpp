@@ -293,6 +293,12 @@ constexpr Text kTexts[] = {
 
     // Texts of the window front
     {3000, "&Restore"},                        // the tray menu
+    {3001, "System"},
+    {3002, "UNIX"},
+    {3003, "Windows"},
+    {3004, "Define..."},
+    {3005, "Parent folder"},
+    {3006, "Copy file name"},
 
     // Answers of the yes/no box
     {3400, "Yes"},

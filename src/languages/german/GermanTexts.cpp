@@ -296,6 +296,12 @@ constexpr Text kTexts[] = {
 
     // Texts of the window front
     {3000, "&Wiederherstellen"},                        // the tray menu
+    {3001, "System"},
+    {3002, "UNIX"},
+    {3003, "Windows"},
+    {3004, "Festlegen..."},
+    {3005, "Übergeordneter Ordner"},
+    {3006, "Dateinamen kopieren"},
 
     // Answers of the yes/no box
     {3400, "Ja"},
