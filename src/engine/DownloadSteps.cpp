@@ -254,7 +254,7 @@ void Session::DropExistingFile(bool fromQueue)
 
 void Session::mnu_DownloadClick()
 {
-    LogLine(".call mnu_DownloadClick  gs=" + std::to_string(g_Status));
+    Trace(TraceId::mnu_DownloadClick);
     if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
         return;
     if (RemotePane.empty() || RemotePane.selectedCount() == 0)
@@ -381,12 +381,12 @@ void Session::v_ViewFileInternal(const std::string& path, bool asStep)
 
 void Session::v_FTPDownloadnext()
 {
-    LogLine(".call v_FTPDownloadnext - " + std::to_string(TransferQueue.size()) + gcgs());
+    Trace(TraceId::v_FTPDownloadnext, {.number = static_cast<std::int64_t>(TransferQueue.size())});
     if (!g_Connected)
         return;
     if (g_Status == gsDownload) {
         ui_.AddRecentDocument(g_CurLocal);
-        LogLine(".log : Adding to recent - " + g_CurLocal);
+        Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
     }
     if (TransferQueue.empty()) {
         // End of the batch. The engine is idle from here on, whatever ended last:
@@ -431,8 +431,7 @@ void Session::v_FTPDownloadnext()
 void Session::v_FTPDownload(const std::string& remote, std::string local, int action)
 {
     const bool fromQueue = std::exchange(queueHandOver_, false);
-    LogLine(".call v_FTPDownload " + remote + gcgs() + " action=" + std::to_string(action) +
-            (fromQueue ? " (queue head)" : ""));
+    Trace(TraceId::v_FTPDownload, {.text = remote, .number = action});
     if (!g_Connected)
         return;
     if (local.empty())
@@ -497,8 +496,7 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
 void Session::v_FTPCheckDownload()
 {
     const int code = ftp_.StatusCode();
-    LogLine(".call v_FTPCheckDownload  StatusCode=" + std::to_string(code) + "  ListBytes=" +
-            std::to_string(ListBytes) + gcgs());
+    Trace(TraceId::v_FTPCheckDownload);
     if (!g_Connected) {
         v_FTPNext();
         return;
@@ -529,7 +527,7 @@ void Session::v_FTPCheckDownload()
         // stays halted until the user starts it again.
         if (g_Status == gsDownload) {
             ui_.AddRecentDocument(g_CurLocal);
-            LogLine(".log : Adding to recent - " + g_CurLocal);
+            Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
         }
         g_Status = gsIdle;
         v_FTPNext();
@@ -540,7 +538,7 @@ void Session::v_FTPCheckDownload()
 
 void Session::v_FTPReDownload()
 {
-    LogLine(".call v_FTPReDownload" + gcgs());
+    Trace(TraceId::v_FTPReDownload);
     if (g_Connected && !g_AbortRequested && g_Status == gsDownload) {
         // The transfer broke after data had moved: continue from the partial file.
         LogLine("Error : " + GetText(307));

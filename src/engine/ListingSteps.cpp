@@ -30,7 +30,7 @@ kiv::ListingCache& Session::ListingCacheFiles()
 
 void Session::v_FTPTryList()
 {
-    LogLine(".call v_FTPTryList " + gcgs());
+    Trace(TraceId::v_FTPTryList);
     if (!g_Connected)
         return;
     if (g_UseListCache && !ListingsFromServerOnly) {
@@ -60,7 +60,7 @@ void Session::ChooseSystemType(int systemType)
 
 void Session::v_FTPList()
 {
-    LogLine(".call v_FTPList" + gcgs());
+    Trace(TraceId::v_FTPList);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_ListFromCache = false;
@@ -70,7 +70,7 @@ void Session::v_FTPList()
 
 void Session::v_FTPList2()
 {
-    LogLine(".call v_FTPList2" + gcgs());
+    Trace(TraceId::v_FTPList2);
     if (!g_Connected)
         return;
     SetStatusText(GetText(329));

@@ -25,13 +25,13 @@ bool IsLinkTarget(const std::string& nameText, int systemType)
 
 void Session::v_FTPCwd(const std::string& folder)
 {
-    LogLine(".call v_FTPCwd " + folder + gcgs());
+    Trace(TraceId::v_FTPCwd, {.text = folder});
     StartCwd(folder, gsCwd);
 }
 
 void Session::v_FTPLCwd(const std::string& folder)
 {
-    LogLine(".call v_FTPLCwd " + folder + gcgs());
+    Trace(TraceId::v_FTPLCwd, {.text = folder});
     g_CwdTarget = folder;
     StartCwd(folder, gsLCwd);
 }
@@ -58,7 +58,7 @@ void Session::StartCwd(const std::string& folder, int status)
 
 void Session::v_FTPCdUp()
 {
-    LogLine(".call v_FTPCdUp" + gcgs());
+    Trace(TraceId::v_FTPCdUp);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsCdUp;
@@ -70,7 +70,7 @@ void Session::v_FTPCdUp()
 
 void Session::v_FTPCwdComplete()
 {
-    LogLine(".call v_FTPCwdComplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPCwdComplete);
     if (!g_Connected)
         return;
     // A failed start folder, or a refusal other than "no such folder", still
@@ -92,7 +92,7 @@ void Session::v_FTPCwdComplete()
 
 void Session::v_FTPPwd()
 {
-    LogLine(".call v_FTPPwd" + gcgs());
+    Trace(TraceId::v_FTPPwd);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsPwd;
@@ -104,7 +104,7 @@ void Session::v_FTPPwd()
 
 void Session::v_FTPPWDCOmplete()
 {
-    LogLine(".call v_FTPPWDCOmplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPPWDCOmplete);
     if (!g_Connected)
         return;
     g_Status = gsIdle;

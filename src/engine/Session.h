@@ -10,6 +10,7 @@
 #include "engine/EngineUi.h"
 #include "engine/EventLog.h"
 #include "engine/RemoteFolderBox.h"
+#include "engine/TraceLines.h"
 #include "engine/TransferQueue.h"
 #include "ftpclient/FtpTypes.h"
 #include "listings/ListingCache.h"
@@ -95,6 +96,8 @@ public:
 
     // ---- event log and status bar ----
     void LogLine(const std::string& text) { log_.LogLine(text); }
+    // Writes one of the handlers' trace lines, with g_Connected and g_Status filled in.
+    void Trace(TraceId id, TraceFields fields = {});
     const EventLog& Log() const { return log_; }
     void SetStatusField(int index, const std::string& text, bool repaint);
     void SetStatusText(const std::string& text);
