@@ -16,9 +16,14 @@ bool IsSendableFolder(const std::string& folder)
     return !folder.empty() && folder.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-bool IsLinkTarget(const std::string& nameText, int systemType)
+// Whether the entry listed under this name text is a link. Only the listing
+// says so: a real folder may be called "a -> b".
+bool IsListedLink(const kiv::PaneModel& pane, const std::string& nameText, int systemType)
 {
-    return systemType != kiv::WindowsSystem && nameText.find("->") != std::string::npos;
+    for (const kiv::PaneItem& item : pane.items())
+        if (item.name == nameText)
+            return kiv::IsLinkEntry(item, systemType);
+    return false;
 }
 
 }  // namespace
@@ -81,7 +86,7 @@ void Session::v_FTPCwdComplete()
         return;
     }
     g_Status = gsIdle;
-    if (IsLinkTarget(g_CwdTarget, g_SystemType)) {
+    if (IsListedLink(RemotePane, g_CwdTarget, g_SystemType)) {
         // A link the server will not enter points to a file: fetch it.
         dl.clear();
         v_FTPDownload(kiv::LinkOwnName(g_CwdTarget), "", 0);
@@ -132,7 +137,7 @@ void Session::RemoteEntryDoubleClick(int index)
         return;
     }
     g_CwdTarget = item->name;
-    const std::string folder = IsLinkTarget(item->name, g_SystemType) ? kiv::LinkOwnName(item->name) : item->name;
+    const std::string folder = kiv::IsLinkEntry(*item, g_SystemType) ? kiv::LinkOwnName(item->name) : item->name;
     v_FTPCwd(folder);
 }
 
