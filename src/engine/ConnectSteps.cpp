@@ -17,6 +17,7 @@ void Session::ConnectToSite(const SiteConnection& site)
 {
     LogLine("Status : 220 Connecting to " + site.label);
     g_ConnectAttempts = 0;
+    addressPassword_.reset();
     prefs_.SetNumber("TimeOut", 5000);
     prefs_.SetText("Host Label", site.label);
     prefs_.SetText("Host Name", site.host);
@@ -31,6 +32,7 @@ void Session::ConnectToSite(const SiteConnection& site)
 void Session::ConnectCurrent()
 {
     g_ConnectAttempts = 0;
+    addressPassword_.reset();
     v_Connect();
 }
 
@@ -109,9 +111,13 @@ void Session::v_FTPPass()
     g_Status = gsPassOrSyst;
     RefreshCommands();
     PushStep("CheckLogin");
-    if (prefs_.Text("Passwd").empty())
-        prefs_.SetText("Passwd", prefs_.Text("Anonymous Id"));
-    ftp_.SetPassWord(prefs_.Text("Passwd"));
+    if (addressPassword_) {
+        ftp_.SetPassWord(*addressPassword_);
+    } else {
+        if (prefs_.Text("Passwd").empty())
+            prefs_.SetText("Passwd", prefs_.Text("Anonymous Id"));
+        ftp_.SetPassWord(prefs_.Text("Passwd"));
+    }
     StartRequest([this] { ftp_.Pass(); });
 }
 

@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,10 @@ private:
     // error) is logged and leaves the engine idle instead of escaping.
     template <typename F>
     void StartRequest(F&& request);
+
+    // A password given in an ftp address: it serves the connection that
+    // address opens (and its retries) and is never stored with the preferences.
+    std::optional<std::string> addressPassword_;
 
     EngineFtp& ftp_;
     EngineUi& ui_;
