@@ -6,6 +6,7 @@
 #include "engine/Session.h"
 
 #include "listings/MaskList.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -338,7 +339,7 @@ void Session::ViewRemoteFile(Viewer viewer)
     if (RefuseUnsafeName(name))
         return;
     const std::string temp = platform::applicationFolder() + "Temp";
-    QDir().mkpath(QString::fromStdString(temp));
+    platform::MakePrivateFolder(temp);
     const std::string path = temp + "/" + TemporaryViewName(name);
     AppendStep((viewer == Viewer::System ? "View " : "View3 ") + path);
     g_DefaultAction = 3;
@@ -362,6 +363,8 @@ void Session::ViewLocalFile(Viewer viewer)
 void Session::v_ViewFile(const std::string& path, bool asStep)
 {
     LogLine(".call v_ViewFile " + path);
+    if (asStep)
+        platform::MakePrivateFile(path);  // a copy in Temp
     if (LocalExists(path))
         ui_.ShellOpen(path);
     if (asStep)
@@ -371,6 +374,8 @@ void Session::v_ViewFile(const std::string& path, bool asStep)
 void Session::v_ViewFileInternal(const std::string& path, bool asStep)
 {
     LogLine(".call v_ViewFileInternal " + path);
+    if (asStep)
+        platform::MakePrivateFile(path);  // a copy in Temp
     if (LocalExists(path))
         ui_.ViewFileInternal(path);
     if (asStep)

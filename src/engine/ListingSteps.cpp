@@ -118,9 +118,13 @@ void Session::v_FTPListComplete()
 
     // A listing that was stopped or broken off is shown as far as it came,
     // but never cached as if it were the folder's whole contents.
-    if (fromServer && !g_AbortRequested && listingEnded_)
-        ListingCacheFiles().StoreListingInCache(prefs_.Text("Host Name"), prefs_.Number("Host Port"),
-                                                prefs_.Text("User"), g_RemoteDir, ListingLines);
+    if (fromServer && !g_AbortRequested && listingEnded_) {
+        kiv::ListingCache& cache = ListingCacheFiles();
+        if (!cache.StoreListingInCache(prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"),
+                                       g_RemoteDir, ListingLines) &&
+            cache.refusedBytes() > 0)
+            LogLine("Status : " + GetText(3306) + " " + std::to_string(cache.refusedBytes()));
+    }
     g_UseListCache = true;
     // Hand-over to the index files: the index state is cleared here.
 

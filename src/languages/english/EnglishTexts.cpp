@@ -291,13 +291,14 @@ constexpr Text kTexts[] = {
     {1713, "Binary"},
     {1714, "Files transferred as text:"},
 
-    // ftp addresses
+    // ftp addresses and the listing cache
     {3300, "The address cannot be used:"},
     {3301, "it is not an ftp address"},
     {3302, "it names no host"},
     {3303, "the port is not a number from 1 to 65535"},
     {3304, "an IPv6 address is written in brackets, as in ftp://[::1]:21/"},
     {3305, "a control character in the user name, password or host"},
+    {3306, "Listing too large to keep in the cache, bytes:"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
