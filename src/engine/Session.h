@@ -53,6 +53,24 @@ struct SiteConnection {
     std::string remoteDir;
 };
 
+// A number of transfer items that ended one way. A front that reports per
+// file is told of every end as it is counted.
+class TransferCount {
+public:
+    TransferCount& operator++()
+    {
+        ++count_;
+        if (onCount)
+            onCount();
+        return *this;
+    }
+    operator int() const { return count_; }
+    std::function<void()> onCount;
+
+private:
+    int count_ = 0;
+};
+
 // g_Status values: the operation in progress.
 enum EngineStatus : int {
     gsIdle = 0, gsConnecting = 1, gsUserSent = 2, gsPassOrSyst = 3, gsDisconnecting = 4,
@@ -258,7 +276,7 @@ public:
     // How the transfer items of this session ended: moved completely, skipped
     // (the target existed and was left alone, or the user cancelled), or failed
     // (refused name, error reply, broken and not resumed, stopped).
-    int TransfersDone = 0, TransfersSkipped = 0, TransfersFailed = 0;
+    TransferCount TransfersDone, TransfersSkipped, TransfersFailed;
 
     // Size the remote listing shows for a name (0 when not listed), and the
     // size of a local file (0 when it cannot be read).
