@@ -80,8 +80,10 @@ std::optional<std::string> unwritable(const TransferPlan& plan)
         err = errno;
     else if (!S_ISDIR(st.st_mode))
         err = ENOTDIR;
-    else if (::stat(target.c_str(), &st) == 0 ? ::access(target.c_str(), W_OK) != 0
-                                              : ::access(plan.localDir.c_str(), W_OK | X_OK) != 0)
+    else if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        err = EISDIR;  // a folder of that name: no file can take its place
+    else if (::access(target.c_str(), F_OK) == 0 ? ::access(target.c_str(), W_OK) != 0
+                                                 : ::access(plan.localDir.c_str(), W_OK | X_OK) != 0)
         err = errno;
     if (err == 0)
         return std::nullopt;

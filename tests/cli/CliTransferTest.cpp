@@ -130,7 +130,7 @@ TEST_F(CliTransfer, FailedTransfersNameEachFileAndWhy)
 TEST_F(CliTransfer, LocalProblemsAreRefusedBeforeConnecting)
 {
     ASSERT_TRUE(server->started());
-    QDir(QString::fromStdString(work.path())).mkdir("sub");
+    QDir(QString::fromStdString(work.path())).mkpath("sub/f.txt");
     kivtest::writeFile(work.file("plain"), "x");
     kivtest::writeFile(work.file("ok.txt"), "x");
     kivtest::writeFile(root.file("f.txt"), "x");
@@ -143,6 +143,7 @@ TEST_F(CliTransfer, LocalProblemsAreRefusedBeforeConnecting)
         {{"--put", "sub", url("/")}, "cannot send sub: Is a directory"},
         {{"--dir", "no/such", url("/f.txt")}, "cannot create no/such/f.txt: No such file or directory"},
         {{"--dir", "plain", url("/f.txt")}, "cannot create plain/f.txt: Not a directory"},
+        {{"--dir", "sub/", url("/f.txt")}, "cannot create sub/f.txt: Is a directory"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
