@@ -17,7 +17,7 @@ constexpr int MaxUploadRetries = 5;
 
 void Session::mnu_UploadClick()
 {
-    LogLine(".call mnu_UploadClick  gs=" + std::to_string(g_Status));
+    Trace(TraceId::mnu_UploadClick);
     if (LocalPane.empty() || LocalPane.selectedCount() == 0)
         return;
     std::vector<std::string> paths;
@@ -64,7 +64,7 @@ void Session::QueueUploads(const std::vector<std::string>& paths)
 
 void Session::v_FTPUploadNext()
 {
-    LogLine(".call v_FTPUploadNext - " + std::to_string(TransferQueue.size()) + gcgs());
+    Trace(TraceId::v_FTPUploadNext, {.number = static_cast<std::int64_t>(TransferQueue.size())});
     if (!g_Connected || g_Status == gsUpload)
         return;
     if (TransferQueue.empty()) {
@@ -105,8 +105,7 @@ void Session::v_FTPUploadNext()
 void Session::v_FTPUpload(const std::string& local, std::string remote, int action)
 {
     const bool fromQueue = std::exchange(queueHandOver_, false);
-    LogLine(".call v_FTPUpload - " + local + gcgs() + " action=" + std::to_string(action) +
-            (fromQueue ? " (queue head)" : ""));
+    Trace(TraceId::v_FTPUpload, {.text = local});
     if (!g_Connected)
         return;
     if (remote.empty())
@@ -163,8 +162,8 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
 void Session::v_FTPCheckUpload()
 {
     const int code = ftp_.StatusCode();
-    LogLine(".call v_FTPCheckUpload" + gcgs());
-    LogLine(".log : StatusCode=" + std::to_string(code) + "  ListBytes=" + std::to_string(ListBytes));
+    Trace(TraceId::v_FTPCheckUpload);
+    Trace(TraceId::v_FTPCheckUploadCounts, {.statusCode = code, .listBytes = ListBytes});
     if (!g_Connected) {
         // Go on like the download side does; the queue was emptied when the
         // session closed, so this only lets the waiting steps run.
@@ -193,7 +192,7 @@ void Session::v_FTPCheckUpload()
 
 void Session::v_FTPReUpload()
 {
-    LogLine(".call v_FTPReUpload" + gcgs());
+    Trace(TraceId::v_FTPReUpload);
     if (g_Connected && !g_AbortRequested && g_Status == gsUpload && uploadRetries_ >= MaxUploadRetries) {
         // Given up on this file; the rest of the batch still goes.
         LogLine("Error : Gave up on " + g_CurRemote + " after " + std::to_string(uploadRetries_ + 1) +

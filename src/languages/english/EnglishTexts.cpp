@@ -300,6 +300,15 @@ constexpr Text kTexts[] = {
     {3005, "Parent folder"},
     {3006, "Copy file name"},
 
+    // ftp addresses and the listing cache
+    {3300, "The address cannot be used:"},
+    {3301, "it is not an ftp address"},
+    {3302, "it names no host"},
+    {3303, "the port is not a number from 1 to 65535"},
+    {3304, "an IPv6 address is written in brackets, as in ftp://[::1]:21/"},
+    {3305, "a control character in the user name, password or host"},
+    {3306, "Listing too large to keep in the cache, bytes:"},
+
     // Answers of the yes/no box
     {3400, "Yes"},
     {3401, "No"},

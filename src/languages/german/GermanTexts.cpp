@@ -303,6 +303,15 @@ constexpr Text kTexts[] = {
     {3005, "Übergeordneter Ordner"},
     {3006, "Dateinamen kopieren"},
 
+    // ftp-Adressen und der Zwischenspeicher der Listen
+    {3300, "Die Adresse ist nicht verwendbar:"},
+    {3301, "es ist keine ftp-Adresse"},
+    {3302, "sie nennt keinen Rechner"},
+    {3303, "der Port ist keine Zahl von 1 bis 65535"},
+    {3304, "eine IPv6-Adresse steht in eckigen Klammern, etwa ftp://[::1]:21/"},
+    {3305, "ein Steuerzeichen im Benutzernamen, Kennwort oder Rechnernamen"},
+    {3306, "Liste zu groß für den Zwischenspeicher, Bytes:"},
+
     // Answers of the yes/no box
     {3400, "Ja"},
     {3401, "Nein"},
