@@ -219,6 +219,19 @@ engine::DialogResult InputBox::ask(engine::DialogStrings& d)
     return keys.result().value_or(engine::DialogResult::Cancel);
 }
 
+void InputBox::showEvent(QShowEvent* event)
+{
+    SkinnedDialog::showEvent(event);
+    // The caller's text is shown selected, so typing replaces it. The line
+    // edit drops its selection once more while the window comes up, so select
+    // again after the events the showing posted.
+    if (keys_) {
+        edit_->selectAll();
+        edit_->setFocus();
+        QMetaObject::invokeMethod(edit_, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+}
+
 void InputBox::pressOk()
 {
     if (!keys_)
@@ -341,7 +354,8 @@ ResumeBox::ResumeBox(SkinTheme& theme, QWidget* parent) : SkinnedDialog(2, theme
     nameEdit_->installEventFilter(this);
     content->addWidget(message_);
     content->addWidget(nameEdit_);
-    content->addWidget(applyToAll_);
+    // Only as wide as box and label: a click beside the label does not tick it.
+    content->addWidget(applyToAll_, 0, Qt::AlignLeft);
     content->addLayout(ButtonRow({resume_, rename_, overwrite_, skip_, cancel_}));
     connect(resume_, &TMyBtn::clicked, this, [this] { choose(1); });
     connect(overwrite_, &TMyBtn::clicked, this, [this] { choose(3); });

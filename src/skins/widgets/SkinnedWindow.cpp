@@ -31,6 +31,12 @@ SkinnedWindow::SkinnedWindow(int number, SkinTheme& theme, QWidget* parent)
     // Every child inherits the skin's arrow rather than whatever sizing cursor
     // the chrome shows at the moment.
     body_->setCursor(theme_.cursor(CursorSlot::Arrow));
+    measure();
+}
+
+void SkinnedWindow::measure()
+{
+    setMinimumSize(windowSizeForBody(QSize(40, 20)).expandedTo(QSize(120, 0)));
     layoutChrome();
 }
 
@@ -47,7 +53,7 @@ void SkinnedWindow::setTopArea(QWidget* area)
             area->setCursor(theme_.cursor(CursorSlot::Arrow));
         area->show();
     }
-    layoutChrome();
+    measure();
     update();
 }
 
@@ -87,8 +93,7 @@ QSize SkinnedWindow::windowSizeForBody(QSize bodySize) const
 void SkinnedWindow::applySkin()
 {
     body_->setCursor(theme_.cursor(CursorSlot::Arrow));
-    setMinimumSize(windowSizeForBody(QSize(40, 20)).expandedTo(QSize(120, 0)));
-    layoutChrome();
+    measure();
     update();
 }
 
@@ -488,6 +493,10 @@ bool SkinnedWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         update();
+    // The top area asks for another height (a skin switch re-measured the
+    // menu bar or toolbar after this window had laid itself out).
+    if (event->type() == QEvent::LayoutRequest)
+        measure();
     return QWidget::event(event);
 }
 
