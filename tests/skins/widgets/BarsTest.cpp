@@ -105,6 +105,36 @@ TEST_P(BarsTest, OpenerKeyOpensItsMenu)
     EXPECT_FALSE(settings.isVisible()) << "an empty key removes the opener";
 }
 
+TEST_P(BarsTest, ArrowKeysAndSlidingTheMouseMoveToTheNeighbouringMenu)
+{
+    QMenu file(QStringLiteral("&File")), command(QStringLiteral("&Command")), help(QStringLiteral("&Help"));
+    for (QMenu* m : {&file, &command, &help})
+        m->addAction(QStringLiteral("An item"));
+    SkinMenuBar bar(skin.theme());
+    bar.setMenus({&file, &command, &help});
+    bar.resize(400, skin.values().menu.height);
+    widgettest::Render(bar);
+    bar.openMenu(0);
+    ASSERT_TRUE(file.isVisible());
+    QTest::keyClick(&file, Qt::Key_Right);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return command.isVisible(); }, 2000));
+    EXPECT_FALSE(file.isVisible());
+    EXPECT_EQ(bar.openIndex(), 1);
+    QTest::keyClick(&command, Qt::Key_Left);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.isVisible(); }, 2000));
+    QTest::keyClick(&file, Qt::Key_Left);  // wraps round to the last menu
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.openIndex() == 2 && help.isVisible(); }, 2000));
+
+    // With a menu open the mouse slides onto another caption of the bar.
+    const QPoint onFile = bar.mapToGlobal(bar.itemRect(0).center());
+    QMouseEvent slide(QEvent::MouseMove, QPointF(help.mapFromGlobal(onFile)), QPointF(onFile), Qt::NoButton,
+                      Qt::NoButton, {});
+    QApplication::sendEvent(&help, &slide);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.openIndex() == 0 && file.isVisible(); }, 2000));
+    EXPECT_FALSE(help.isVisible());
+    file.hide();
+}
+
 TEST_P(BarsTest, ToolbarPlacesTwelveNamedButtonsAtTheSkinPositions)
 {
     const ToolBarValues& t = skin.values().toolBar;

@@ -236,7 +236,46 @@ TEST_P(SkinnedWindowTest, SizingCursorsComeFromTheSkinSlots)
     EXPECT_TRUE(SameCursor(w.body()->cursor(), skin.theme().cursor(CursorSlot::Arrow)));
 }
 
+TEST_P(SkinnedWindowTest, SkinCursorsKeepTheirHotSpot)
+{
+    for (CursorSlot slot : {CursorSlot::Arrow, CursorSlot::SizeNS, CursorSlot::SizeWE, CursorSlot::Size,
+                            CursorSlot::Hand, CursorSlot::Close}) {
+        const QCursor c = skin.theme().cursor(slot);
+        ASSERT_EQ(c.shape(), Qt::BitmapCursor) << static_cast<int>(slot);
+        const std::string file = skin.theme().skin().cursorFiles()[static_cast<int>(slot) - 1].value();
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(14);
+        const QPoint hot(quint8(head[10]) | quint8(head[11]) << 8, quint8(head[12]) | quint8(head[13]) << 8);
+        EXPECT_EQ(c.hotSpot(), hot) << file;
+        EXPECT_FALSE(c.pixmap().isNull());
+    }
+    EXPECT_EQ(skin.theme().cursor(0).shape(), Qt::ArrowCursor);
+    EXPECT_EQ(skin.theme().cursor(7).shape(), Qt::ArrowCursor);
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedSkins, SkinnedWindowTest, ::testing::Values("Default", "Dark"));
+
+// After a switch every skinned window takes the new skin's measures and pictures.
+TEST(SkinnedWindowSwitch, ReMeasuresAndRepaintsAfterASkinSwitch)
+{
+    widgettest::LoadedSkin skin("Default");
+    SkinnedWindow main(0, skin.theme());
+    auto* tools = new SkinToolBar(skin.theme());
+    main.setTopArea(tools);
+    main.resize(640, 400);
+    widgettest::Render(main);
+    const int oldTop = main.body()->y();
+    ASSERT_TRUE(skin.switchTo("Dark"));
+    const SkinValues& v = skin.values();
+    QApplication::processEvents();
+    const QImage shot = widgettest::Render(main);
+    EXPECT_EQ(main.body()->y(), v.header.height + v.toolBar.height);
+    EXPECT_NE(main.body()->y(), oldTop) << "the two skins have headers of different heights";
+    const QImage header = skin.theme().bitmap(main.activeLook() ? "Active.bmp" : "Passive.bmp")
+                              .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(Rgb(shot, 1, v.header.height - 1), Rgb(header, 1, v.header.height - 1));
+}
 
 // A skin whose bitmaps exist but cannot be read still draws: plain fills in
 // the skin's colours where the pictures would be.

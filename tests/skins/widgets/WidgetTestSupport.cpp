@@ -33,6 +33,15 @@ LoadedSkin::LoadedSkin(const std::string& skinName, const std::string& languageF
     theme_->reload();
 }
 
+bool LoadedSkin::switchTo(const std::string& skinName)
+{
+    QuietHost host;
+    if (!skin_.ChangeSkin(skinName, true, host))
+        return false;
+    theme_->reload();
+    return true;
+}
+
 QImage Render(QWidget& w)
 {
     if (!w.isVisible()) {

@@ -20,6 +20,8 @@ public:
     skins::SkinTheme& theme() { return *theme_; }
     const skins::SkinValues& values() const { return skin_.values(); }
     language::LanguageLibrary& language() { return language_; }
+    // Switches skins as the settings dialog does, then tells the widgets.
+    bool switchTo(const std::string& skinName);
 
 private:
     skins::CurrentSkin skin_;
