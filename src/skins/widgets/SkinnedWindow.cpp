@@ -36,7 +36,8 @@ SkinnedWindow::SkinnedWindow(int number, SkinTheme& theme, QWidget* parent)
 
 void SkinnedWindow::measure()
 {
-    setMinimumSize(windowSizeForBody(QSize(40, 20)).expandedTo(QSize(120, 0)));
+    // Only ever raised here: the owner may ask for a larger minimum of its own.
+    setMinimumSize(minimumSize().expandedTo(windowSizeForBody(QSize(40, 20)).expandedTo(QSize(120, 0))));
     layoutChrome();
 }
 
