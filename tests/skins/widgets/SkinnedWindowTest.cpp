@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -277,21 +278,106 @@ TEST(SkinnedWindowSwitch, ReMeasuresAndRepaintsAfterASkinSwitch)
     EXPECT_EQ(Rgb(shot, 1, v.header.height - 1), Rgb(header, 1, v.header.height - 1));
 }
 
+// A copy of the built Default skin in a scratch application folder, with some
+// skin.ini lines replaced ("Key=Value", matched by the key at the line start).
+std::string ScratchDefaultSkin(const kivtest::ScratchDir& app, const std::vector<std::string>& lines)
+{
+    const std::string folder = app.path() + "/Skins/Default/";
+    std::filesystem::create_directories(folder);
+    for (const auto& e : std::filesystem::directory_iterator(std::string(KIV_APP_DIR) + "/Skins/Default"))
+        std::filesystem::copy_file(e.path(), folder + e.path().filename().string());
+    QString ini = QString::fromStdString(kivtest::readFile(folder + "skin.ini"));
+    for (const std::string& line : lines) {
+        const QString key = QString::fromStdString(line.substr(0, line.find('=') + 1));
+        QStringList rows = ini.split(QLatin1Char('\n'));
+        for (QString& row : rows)
+            if (row.startsWith(key))
+                row = QString::fromStdString(line);
+        ini = rows.join(QLatin1Char('\n'));
+    }
+    kivtest::writeFile(folder + "skin.ini", ini.toStdString());
+    return app.path() + "/";
+}
+
+TEST(SkinnedWindowCaption, RightAlignedCaptionWithItsClearedBox)
+{
+    kivtest::ScratchDir app;
+    widgettest::LoadedSkin skin("Default", "english.dll",
+                               ScratchDefaultSkin(app, {"Align=right", "CaptionX=-60", "CaptionY=12",
+                                                        "ClearBackground=1", "BackgroundActiveColor=00FF00",
+                                                        "BackgroundPassiveColor=00FF00", "Spacing=5",
+                                                        "ActiveColor=FF0000", "PassiveColor=FF0000"}));
+    const HeaderValues& h = skin.values().header;
+    ASSERT_TRUE(h.clearBackground);
+    SkinnedWindow w(4, skin.theme());
+    w.resize(400, 150);
+    w.setCaption(QStringLiteral("WWWW"));
+    const QImage shot = widgettest::Render(w);
+    const QFontMetrics fm(skin.theme().font(h.font, SkinTheme::FontUnit::Points));
+    const int textWidth = fm.horizontalAdvance(QStringLiteral("WWWW")), textHeight = fm.height();
+    const int left = 400 - textWidth - 60;
+    const int top = 12 - static_cast<int>(std::lround(textHeight / 2.0));
+    ASSERT_GE(top, 0);
+    const QRgb green = 0x00FF00;
+    // The box reaches Spacing beyond the text on both sides and is as high as the text.
+    EXPECT_EQ(Rgb(shot, left - 5, top), green);
+    EXPECT_EQ(Rgb(shot, left + textWidth + 4, top + textHeight - 1), green);
+    EXPECT_NE(Rgb(shot, left - 6, top), green);
+    EXPECT_NE(Rgb(shot, left + textWidth + 5, top), green);
+    if (top > 0) {
+        EXPECT_NE(Rgb(shot, left, top - 1), green);
+    }
+    // The text itself: red ink inside the box, none left of it.
+    int red = 0;
+    for (int y = top; y < top + textHeight; ++y)
+        for (int x = left - 5; x < left + textWidth + 5; ++x)
+            red += qRed(shot.pixel(x, y)) > 200 && qGreen(shot.pixel(x, y)) < 60;
+    EXPECT_GT(red, 20);
+}
+
+TEST(SkinnedWindowStatusBar, EachFieldIsDrawnFromItsOwnPosition)
+{
+    widgettest::LoadedSkin skin("Default");
+    const StatusBarValues& bar = skin.values().statusBar;
+    SkinnedWindow w(0, skin.theme());
+    w.resize(800, 300);
+    const int barTop = 300 - bar.height;
+    const QImage empty = widgettest::Render(w).copy(0, barTop, 800, bar.height);
+    for (int field = 0; field < StatusFieldCount; ++field) {
+        for (int i = 0; i < StatusFieldCount; ++i)
+            w.SetHint(i, i == field ? QStringLiteral("00:00:42 and a long tail of text") : QString(), true);
+        const QImage shot = widgettest::Render(w).copy(0, barTop, 800, bar.height);
+        int first = -1, last = -1;
+        for (int x = 0; x < 800; ++x)
+            for (int y = 0; y < bar.height; ++y)
+                if (shot.pixel(x, y) != empty.pixel(x, y)) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << "field " << field << " not drawn";
+        EXPECT_NEAR(first, bar.fields[field].textX, 2) << "field " << field;
+        // A long text stops short of the next field's text.
+        for (int j = 0; j < StatusFieldCount; ++j)
+            if (bar.fields[j].textX > bar.fields[field].textX) {
+                EXPECT_LT(last, bar.fields[j].textX) << "field " << field << " runs into field " << j;
+            }
+    }
+}
+
 // A skin whose bitmaps exist but cannot be read still draws: plain fills in
 // the skin's colours where the pictures would be.
 TEST(SkinnedWindowUnreadable, UnreadableBitmapsPaintPlainFills)
 {
     kivtest::ScratchDir app;
-    const std::string folder = app.path() + "/Skins/Default/";
-    std::filesystem::create_directories(folder);
-    for (const auto& e : std::filesystem::directory_iterator(std::string(KIV_APP_DIR) + "/Skins/Default"))
-        std::filesystem::copy_file(e.path(), folder + e.path().filename().string());
+    const std::string appFolder = ScratchDefaultSkin(app, {});
+    const std::string folder = appFolder + "Skins/Default/";
     for (const char* broken : {"Active.bmp", "Passive.bmp", "Border.bmp", "SimpleStatusBar.bmp", "System.bmp"}) {
         QFile f(QString::fromStdString(folder + broken));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("not a bitmap");
     }
-    widgettest::LoadedSkin skin("Default", "english.dll", app.path() + "/");
+    widgettest::LoadedSkin skin("Default", "english.dll", appFolder);
     EXPECT_EQ(skin.theme().firstUnreadableBitmap(), "Active.bmp");
     EXPECT_TRUE(skin.theme().bitmap("active.BMP").isNull());
 
