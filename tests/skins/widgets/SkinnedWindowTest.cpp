@@ -4,7 +4,9 @@
 #include "skins/widgets/SkinnedWindow.h"
 
 #include "skins/widgets/ChromeGeometry.h"
+#include "skins/widgets/Boxes.h"
 #include "skins/widgets/SkinToolBar.h"
+#include "skins/widgets/TMyBtn.h"
 
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
@@ -372,7 +374,9 @@ TEST(SkinnedWindowUnreadable, UnreadableBitmapsPaintPlainFills)
     kivtest::ScratchDir app;
     const std::string appFolder = ScratchDefaultSkin(app, {});
     const std::string folder = appFolder + "Skins/Default/";
-    for (const char* broken : {"Active.bmp", "Passive.bmp", "Border.bmp", "SimpleStatusBar.bmp", "System.bmp"}) {
+    for (const char* broken : {"Active.bmp", "Passive.bmp", "Border.bmp", "SimpleStatusBar.bmp", "System.bmp",
+                               "ButtonYes.bmp", "YesNoBackground.bmp", "MenuBackground.bmp", "ToolsBackground.bmp",
+                               "ToolsConnect.bmp"}) {
         QFile f(QString::fromStdString(folder + broken));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("not a bitmap");
@@ -389,6 +393,25 @@ TEST(SkinnedWindowUnreadable, UnreadableBitmapsPaintPlainFills)
     EXPECT_EQ(Rgb(shot, 1, 1), header.rgb() & 0xFFFFFF);
     EXPECT_EQ(Rgb(shot, 1, h.height + 5), header.rgb() & 0xFFFFFF);
     EXPECT_EQ(Rgb(shot, 150, 149), SkinTheme::color(skin.values().dialogs.textBackground).rgb() & 0xFFFFFF);
+
+    // The toolbar's button without its picture still shows what it does; the
+    // yes/no box gives its Yes button a plain plate wide enough for the caption.
+    SkinToolBar tools(skin.theme());
+    tools.resize(700, skin.values().toolBar.height);
+    widgettest::Render(tools);
+    EXPECT_EQ(tools.button(ToolButton::Connect)->caption(), QStringLiteral("Connect"));
+    EXPECT_GE(tools.button(ToolButton::Connect)->width(), TMyBtn::PlainWidth);
+    YesNoBox box(skin.theme());
+    SkinnedDialog::setNextAnswerHook([](SkinnedDialog& d) {
+        auto* yes = d.findChild<TMyBtn*>(QStringLiteral("yesButton"));
+        EXPECT_TRUE(yes->image().isNull());
+        EXPECT_GE(yes->width(), QFontMetrics(yes->textFont()).horizontalAdvance(yes->caption()));
+        EXPECT_FALSE(widgettest::Render(d).isNull());
+        d.done(static_cast<int>(engine::DialogResult::No));
+    });
+    engine::DialogStrings question;
+    question.message = "Still asked?";
+    EXPECT_EQ(box.ask(question), engine::DialogResult::No);
 }
 
 }  // namespace
