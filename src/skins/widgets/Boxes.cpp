@@ -15,6 +15,7 @@ namespace skins {
 namespace {
 
 constexpr int BoxMarginX = 18, BoxMarginTop = 16, BoxMarginBottom = 14, BoxSpacing = 14, ButtonGap = 10;
+constexpr int MaxChromeWidth = 640;
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
@@ -43,7 +44,9 @@ int ChromeNeeds(const SkinnedDialog& dialog)
     const QString hint = dialog.hint(dialog.barField());
     if (!hint.isEmpty())
         need = std::max(need, 2 * std::max(0, v.simpleStatusBar.textX) + bar.horizontalAdvance(hint) + 4);
-    return need - chromeSides;
+    // A caption or hint longer than this is shortened rather than stretching
+    // the box across the screen.
+    return std::min(need, MaxChromeWidth) - chromeSides;
 }
 
 QHBoxLayout* ButtonRow(const QList<QWidget*>& buttons)

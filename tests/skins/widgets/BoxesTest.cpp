@@ -152,6 +152,29 @@ TEST_F(BoxesTest, YesNoShowsTheSharedStrings)
     box.ask(Strings("First line\n\rsecond line"));
 }
 
+TEST_F(BoxesTest, CaptionAndHintWidenTheBoxUpToALimit)
+{
+    YesNoBox box(skin.theme());
+    engine::DialogStrings d = Strings("Go on?");
+    d.caption = "Delete the folder /home/user/projects/kivftp/releases";
+    int withCaption = 0;
+    answerWith([&](SkinnedDialog& dialog) {
+        const QFontMetrics fm(skin.theme().font(skin.values().header.font, SkinTheme::FontUnit::Points));
+        EXPECT_GT(dialog.width(), fm.horizontalAdvance(dialog.caption()));
+        withCaption = dialog.width();
+        dialog.done(static_cast<int>(DialogResult::No));
+    });
+    box.ask(d);
+    d.caption = std::string(400, 'W');
+    d.hint = std::string(400, 'x');
+    answerWith([&](SkinnedDialog& dialog) {
+        EXPECT_GT(dialog.width(), withCaption);
+        EXPECT_LE(dialog.width(), 700);
+        dialog.done(static_cast<int>(DialogResult::No));
+    });
+    box.ask(d);
+}
+
 TEST_F(BoxesTest, InputBoxOkAndEnterNeedText)
 {
     InputBox box(skin.theme());
