@@ -239,6 +239,26 @@ TEST_P(SkinnedWindowTest, SizingCursorsComeFromTheSkinSlots)
     EXPECT_TRUE(SameCursor(w.body()->cursor(), skin.theme().cursor(CursorSlot::Arrow)));
 }
 
+TEST_P(SkinnedWindowTest, HeaderTakesTheActiveOrPassiveLook)
+{
+    const int h = skin.values().header.height;
+    const QImage active = bitmap("Active.bmp"), passive = bitmap("Passive.bmp");
+    ASSERT_NE(Rgb(active, 1, h / 2), Rgb(passive, 1, h / 2));
+    SkinnedWindow first(4, skin.theme()), second(11, skin.theme());
+    first.setGeometry(50, 50, 300, 120);
+    second.setGeometry(400, 50, 300, 120);
+    widgettest::Render(first);
+    first.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    EXPECT_TRUE(first.activeLook());
+    EXPECT_EQ(Rgb(widgettest::Render(first), 1, h / 2), Rgb(active, 1, h / 2));
+    widgettest::Render(second);
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    EXPECT_FALSE(first.activeLook());
+    EXPECT_EQ(Rgb(widgettest::Render(first), 1, h / 2), Rgb(passive, 1, h / 2));
+}
+
 TEST_P(SkinnedWindowTest, SkinCursorsKeepTheirHotSpot)
 {
     for (CursorSlot slot : {CursorSlot::Arrow, CursorSlot::SizeNS, CursorSlot::SizeWE, CursorSlot::Size,
