@@ -290,6 +290,18 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binary"},
     {1714, "Files transferred as text:"},
+    // Proxy choice and SOCKS proxy
+    {3100, "Connecting through the SOCKS proxy"},
+    {3101, "Connection type"},
+    {3102, "Direct"},
+    {3103, "FTP proxy"},
+    {3104, "SOCKS 4"},
+    {3105, "SOCKS 4A"},
+    {3106, "SOCKS 5"},
+    {3107, "SOCKS host"},
+    {3108, "SOCKS port"},
+    {3109, "SOCKS user"},
+    {3110, "SOCKS password"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

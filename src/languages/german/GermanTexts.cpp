@@ -293,6 +293,18 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binär"},
     {1714, "Als Text übertragene Dateien:"},
+    // Proxy choice and SOCKS proxy
+    {3100, "Verbindung über den SOCKS-Proxy"},
+    {3101, "Verbindungsart"},
+    {3102, "Direkt"},
+    {3103, "FTP-Proxy"},
+    {3104, "SOCKS 4"},
+    {3105, "SOCKS 4A"},
+    {3106, "SOCKS 5"},
+    {3107, "SOCKS-Host"},
+    {3108, "SOCKS-Port"},
+    {3109, "SOCKS-Benutzer"},
+    {3110, "SOCKS-Passwort"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
