@@ -8,6 +8,10 @@
 #include <cstring>
 #include <random>
 
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
 using namespace kiv;
 using namespace ftptest;
 using kivtest::ScratchDir;
@@ -56,18 +60,22 @@ void AimAtProxy(RecordingClient& r, int socksPort, const std::string& user, cons
 
 }  // namespace
 
-TEST(FtpSocks, ListingAndBigTransfersThroughTheProxy)
+// With and without the proxy's user/password authentication.
+class FtpSocksTransfer : public testing::TestWithParam<bool> {};
+
+TEST_P(FtpSocksTransfer, ListingAndBigTransfersThroughTheProxy)
 {
+    const bool login = GetParam();
     ScratchDir root, local;
     const std::string content = RandomBytes(50u * 1024 * 1024, 11);
     kivtest::writeFile(root.file("big.bin"), content);
     auto ftpd = kivtest::startPyFtpd(root.path());
     ASSERT_TRUE(ftpd->started());
-    auto socks = kivtest::startSocksServer("proxyuser", "proxypass");
+    auto socks = login ? kivtest::startSocksServer("proxyuser", "proxypass") : kivtest::startSocksServer();
     ASSERT_TRUE(socks->started()) << socks->output();
 
     RecordingClient r;
-    AimAtProxy(r, socks->port(), "proxyuser", "proxypass");
+    AimAtProxy(r, socks->port(), login ? "proxyuser" : "", login ? "proxypass" : "");
     r.ftp.SetPassive(false);
     EXPECT_TRUE(r.ftp.Passive());  // a proxy carries passive data connections only
     ASSERT_TRUE(r.login(ftpd->port(), "user", "pass")) << r.ftp.LastResponse();
@@ -103,6 +111,49 @@ TEST(FtpSocks, ListingAndBigTransfersThroughTheProxy)
     ASSERT_EQ(RunRequest(r, &TCustomFtpCli::Dir), 0);
     EXPECT_EQ(kivtest::socksConnectionsCarried(*socks), 6);
     EXPECT_EQ(r.ftp.SocksServer(), "127.0.0.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Proxy, FtpSocksTransfer, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "UserPassword" : "NoLogin"; });
+
+// Each SOCKS connection type speaks its own version to the proxy; a proxy
+// that hangs up at once ends the open with an error.
+TEST(FtpSocks, ConnectionTypeChoosesTheVersion)
+{
+    struct Case {
+        TFtpConnectionType type;
+        std::string firstBytes;
+    };
+    const Case cases[] = {
+        {ftpSocks4, std::string("\x04\x01\x00\x15\x7f\x00\x00\x01sam\0", 12)},
+        {ftpSocks4A, std::string("\x04\x01\x00\x15\x00\x00\x00\x01sam\0", 12)},
+        {ftpSocks5, std::string("\x05\x01\x02", 3)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(static_cast<int>(k.type));
+        QTcpServer proxy;
+        ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+        RecordingClient r;
+        r.ftp.SetConnectionType(k.type);
+        r.ftp.SetSocksServer("127.0.0.1");
+        r.ftp.SetSocksPort(std::to_string(proxy.serverPort()));
+        r.ftp.SetSocksUserCode("sam");
+        r.setLogin(21, "user", "pass");
+        r.call(&TCustomFtpCli::Open);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return proxy.hasPendingConnections(); }, 5000));
+        std::unique_ptr<QTcpSocket> peer(proxy.nextPendingConnection());
+        std::string got;
+        kivtest::waitUntil([&] {
+            got += peer->readAll().toStdString();
+            return got.size() >= k.firstBytes.size();
+        }, 5000);
+        EXPECT_EQ(got.substr(0, k.firstBytes.size()), k.firstBytes);
+        peer->close();
+        ASSERT_TRUE(r.waitDone());
+        EXPECT_NE(r.done[0].error, 0);
+        EXPECT_FALSE(r.ftp.Connected());
+        EXPECT_EQ(r.ftp.State(), fsReady);
+    }
 }
 
 TEST(FtpSocks, ProxyRefusesThePassword)
