@@ -75,6 +75,9 @@ TEST_F(CliSocks, RefusedProxyPasswordFailsTheConnection)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("socks authentication failed"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("wrongpass"), std::string::npos) << r.err;
+    const std::string sessionLog = kivtest::readFile(appDir.file("session.log"));
+    EXPECT_NE(sessionLog.find("socks authentication failed"), std::string::npos);
+    EXPECT_EQ(sessionLog.find("wrongpass"), std::string::npos);
     EXPECT_EQ(kivtest::socksConnectionsCarried(*socks), 0);
 }
 
