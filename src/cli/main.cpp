@@ -4,6 +4,7 @@
 #include "cli/Login.h"
 #include "cli/RemoteListing.h"
 #include "cli/Transfers.h"
+#include "engine/EnginePrefs.h"
 #include "engine/FtpUrl.h"
 #include "engine/Session.h"
 #include "engine/TFtpClientLink.h"
@@ -50,6 +51,10 @@ const char* const Usage =
     "      --timeout S        give up when nothing has happened for S seconds: no reply,\n"
     "                         no step, no transferred byte (default 60; 0 waits for ever)\n"
     "      --password-stdin   read the password from the first line of standard input\n"
+    "      --socks5 [USER:PASSWORD@]HOST[:PORT]\n"
+    "      --socks4 [USER@]HOST[:PORT], --socks4a [USER@]HOST[:PORT]\n"
+    "                         every connection, data connections included, goes\n"
+    "                         through this SOCKS proxy (port 1080 when none is given)\n"
     "  -h, --help             this text\n"
     "\n"
     "An address whose path does not end in \"/\" names a file, which is downloaded.\n"
@@ -77,6 +82,8 @@ struct Options {
     int existing = 0;  // 1 resume, 3 overwrite, 5 skip; 0 skip and say so
     int blockSize = 20480;
     bool passwordStdin = false;
+    // ---- proxy ----
+    engine::SocksProxy socks;
 };
 
 bool parseNumber(const std::string& text, int& out)
@@ -84,6 +91,46 @@ bool parseNumber(const std::string& text, int& out)
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     out = std::stoi(text);
+    return true;
+}
+
+// "[user[:password]@]host[:port]", the host possibly a bracketed IPv6 literal.
+bool parseSocksProxy(const std::string& text, int type, engine::SocksProxy& out)
+{
+    engine::SocksProxy p;
+    p.type = type;
+    std::string rest = text;
+    const std::size_t at = rest.rfind('@');
+    if (at != std::string::npos) {
+        const std::string login = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+        const std::size_t colon = login.find(':');
+        p.user = login.substr(0, colon);
+        if (colon != std::string::npos)
+            p.password = login.substr(colon + 1);
+    }
+    std::string port = "1080";
+    if (!rest.empty() && rest[0] == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string::npos)
+            return false;
+        p.host = rest.substr(1, close - 1);
+        if (close + 1 < rest.size()) {
+            if (rest[close + 1] != ':')
+                return false;
+            port = rest.substr(close + 2);
+        }
+    } else {
+        const std::size_t colon = rest.rfind(':');
+        p.host = rest.substr(0, colon);
+        if (colon != std::string::npos)
+            port = rest.substr(colon + 1);
+    }
+    int number = 0;
+    if (p.host.empty() || !parseNumber(port, number) || number < 1 || number > 65535)
+        return false;
+    p.port = std::to_string(number);
+    out = p;
     return true;
 }
 
@@ -138,6 +185,12 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--timeout") {
             if (!value(v) || !parseNumber(v, o.timeoutSeconds))
                 return "--timeout needs a whole number of seconds";
+        } else if (a == "--socks5" || a == "--socks4" || a == "--socks4a") {
+            const int type = a == "--socks5"   ? engine::SocksProxy::Socks5
+                             : a == "--socks4" ? engine::SocksProxy::Socks4
+                                               : engine::SocksProxy::Socks4A;
+            if (!value(v) || !parseSocksProxy(v, type, o.socks))
+                return a + " needs [user[:password]@]host[:port]";
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.address.empty()) {
@@ -212,6 +265,12 @@ int main(int argc, char* argv[])
     prefs.SetNumber("Connection Retries", o.retries);
     if (o.anonymousId)
         prefs.SetText("Anonymous Id", *o.anonymousId);
+    prefs.SetNumber("Socks Type", o.socks.type);
+    prefs.SetText("Socks Host", o.socks.host);
+    if (!o.socks.port.empty())
+        prefs.SetNumber("Socks Port", std::stoi(o.socks.port));
+    prefs.SetText("Socks User", o.socks.user);
+    prefs.SetText("Socks Password", o.socks.password);
 
     // Texts from the program's own language library when it is beside us.
     language::LanguageLibrary texts;

@@ -77,6 +77,10 @@ void Session::ftp_connect()
     ftp_.SetHostName(proxy ? prefs_.Text("Proxy") : prefs_.Text("Host Name"));
     ftp_.SetPort(std::to_string(prefs_.Number(proxy ? "Proxy Port" : "Host Port")));
     ftp_.SetDisplayFileFlag(true);
+    const SocksProxy socks = SocksProxyOf(prefs_);
+    if (socks.type != SocksProxy::None)
+        LogLine("Status : " + GetText(3100) + " " + socks.host + ":" + socks.port);
+    ftp_.SetSocksProxy(socks);
     StartRequest([this] { ftp_.Open(); });
 }
 

@@ -290,7 +290,6 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binary"},
     {1714, "Files transferred as text:"},
-
     // Texts of the window front
     {3000, "&Restore"},                        // the tray menu
     {3001, "System"},
@@ -299,6 +298,19 @@ constexpr Text kTexts[] = {
     {3004, "Define..."},
     {3005, "Parent folder"},
     {3006, "Copy file name"},
+
+    // Proxy choice and SOCKS proxy
+    {3100, "Connecting through the SOCKS proxy"},
+    {3101, "Connection type"},
+    {3102, "Direct"},
+    {3103, "FTP proxy"},
+    {3104, "SOCKS 4"},
+    {3105, "SOCKS 4A"},
+    {3106, "SOCKS 5"},
+    {3107, "SOCKS host"},
+    {3108, "SOCKS port"},
+    {3109, "SOCKS user"},
+    {3110, "SOCKS password"},
 
     // ftp addresses and the listing cache
     {3300, "The address cannot be used:"},

@@ -293,7 +293,6 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binär"},
     {1714, "Als Text übertragene Dateien:"},
-
     // Texts of the window front
     {3000, "&Wiederherstellen"},                        // the tray menu
     {3001, "System"},
@@ -302,6 +301,19 @@ constexpr Text kTexts[] = {
     {3004, "Festlegen..."},
     {3005, "Übergeordneter Ordner"},
     {3006, "Dateinamen kopieren"},
+
+    // Proxy choice and SOCKS proxy
+    {3100, "Verbindung über den SOCKS-Proxy"},
+    {3101, "Verbindungsart"},
+    {3102, "Direkt"},
+    {3103, "FTP-Proxy"},
+    {3104, "SOCKS 4"},
+    {3105, "SOCKS 4A"},
+    {3106, "SOCKS 5"},
+    {3107, "SOCKS-Host"},
+    {3108, "SOCKS-Port"},
+    {3109, "SOCKS-Benutzer"},
+    {3110, "SOCKS-Passwort"},
 
     // ftp-Adressen und der Zwischenspeicher der Listen
     {3300, "Die Adresse ist nicht verwendbar:"},
