@@ -1,6 +1,7 @@
 // The named filter library "filters.dat": reading what is whole of a damaged
 // file, saving under a name, and writing it so that a failure loses nothing.
 #include "listings/Filters.h"
+#include "listings/ListingParser.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,41 @@ TEST(FiltersFile, AFailedWriteKeepsTheOldLibrary)
     // A folder that does not exist.
     EXPECT_FALSE(SaveFilters(dir.file("absent/filters.dat"), {{"A", "*"}}));
     EXPECT_FALSE(fs::exists(dir.file("absent")));
+}
+
+// A filter as the panes apply it, on a real listing in both styles.
+TEST(FilterMasks, ARemoteFilesMaskHidesOtherFilesButNoFolder)
+{
+    const std::vector<std::string> unix = {
+        "drwxr-xr-x   2 ftp ftp 4096 Jan  5 10:15 pub",
+        "drwxr-xr-x   2 ftp ftp 4096 Jan  5 10:15 Music.zip.d",
+        "-rw-r--r--   1 ftp ftp  100 Jan  5 10:15 a.ZIP",
+        "-rw-r--r--   1 ftp ftp  100 Jan  5 10:15 b.tar.gz",
+        "-rw-r--r--   1 ftp ftp  100 Jan  5 10:15 readme.txt",
+        "-rw-r--r--   1 ftp ftp  100 Jan  5 10:15 c.zip.part",
+        "lrwxrwxrwx   1 ftp ftp    5 Jan  5 10:15 latest.gz -> b.tar.gz",
+        "lrwxrwxrwx   1 ftp ftp    5 Jan  5 10:15 up -> ..",
+    };
+    const std::vector<std::string> windows = {
+        // The pieces of a Windows listing arrive glued together, line ends removed.
+        "01-23-01  10:15AM       <DIR>          pub01-24-01  09:00PM                 1234 a.zip"
+        "01-24-01  09:00PM                 1234 notes.txt01-24-01  09:00PM                 1234 x.GZ"};
+    const auto names = [](const std::vector<PaneItem>& items) {
+        std::vector<std::string> out;
+        for (const PaneItem& item : items)
+            out.push_back(item.name + (item.kind == 0 ? "/" : ""));
+        return out;
+    };
+    RemoteMasks masks;
+    masks.RemoteFilesMask = "*.zip;*.gz";
+    EXPECT_EQ(names(ParseUnixListing(unix, masks)),
+              (std::vector<std::string>{"pub/", "Music.zip.d/", "up -> ../", "a.ZIP", "b.tar.gz",
+                                        "latest.gz -> b.tar.gz"}));
+    EXPECT_EQ(names(ParseWindowsListing(windows, masks)), (std::vector<std::string>{"pub/", "a.zip", "x.GZ"}));
+    // Upper case in the filter is ignored as well.
+    masks.RemoteFilesMask = "*.TXT";
+    EXPECT_EQ(names(ParseUnixListing(unix, masks)),
+              (std::vector<std::string>{"pub/", "Music.zip.d/", "up -> ../", "readme.txt"}));
 }
 
 }  // namespace
