@@ -174,9 +174,29 @@ std::optional<std::string> FilterDialog::loadFilter()
     return masks_;
 }
 
+int FilterDialog::currentIndex() const
+{
+    const QListWidgetItem* current = list_->currentItem();
+    if (!current)
+        return -1;
+    const int index = current->data(FilterIndexRole).toInt();
+    return index >= 0 && static_cast<std::size_t>(index) < filters_.size() ? index : -1;
+}
+
+std::string FilterDialog::nameBoxBytes() const
+{
+    // Names are bytes in the file; the box shows them decoded. While the box
+    // shows the current entry's name, that entry's own bytes are meant, even
+    // when decoding and encoding again would not give them back.
+    const int current = currentIndex();
+    if (current >= 0 && nameEdit_->text() == list_->currentItem()->text())
+        return filters_[static_cast<std::size_t>(current)].name;
+    return theme().encode(nameEdit_->text());
+}
+
 void FilterDialog::pressOk()
 {
-    const std::string name = theme().encode(nameEdit_->text());
+    const std::string name = nameBoxBytes();
     if (mode_ == Mode::Save) {
         kiv::StoreNamedFilter(filters_, name, masks_);
         // A library that cannot be written stays as it was; there is nothing
@@ -184,13 +204,8 @@ void FilterDialog::pressOk()
         kiv::SaveFilters(filtersPath(), filters_);
     } else {
         // The entry the user picked, even when another one has the same name.
-        int chosen = -1;
-        if (QListWidgetItem* current = list_->currentItem()) {
-            const int index = current->data(FilterIndexRole).toInt();
-            if (index >= 0 && static_cast<std::size_t>(index) < filters_.size() && filters_[index].name == name)
-                chosen = index;
-        }
-        if (chosen < 0)
+        int chosen = currentIndex();
+        if (chosen < 0 || filters_[static_cast<std::size_t>(chosen)].name != name)
             chosen = kiv::FindNamedFilter(filters_, name);
         masks_ = chosen >= 0 ? filters_[static_cast<std::size_t>(chosen)].masks : std::string();
     }

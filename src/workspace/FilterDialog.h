@@ -59,6 +59,8 @@ private:
     bool run(Mode mode);
     void fillList();
     void pressOk();
+    int currentIndex() const;
+    std::string nameBoxBytes() const;
 
     skins::BoxBody* box_;
     QListWidget* list_;

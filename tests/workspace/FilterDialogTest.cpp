@@ -148,6 +148,22 @@ TEST_F(FilterDialogTest, LoadingGivesTheMasksOfTheClickedEntryEvenWhenNamesRepea
     }
 }
 
+TEST_F(FilterDialogTest, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    kivtest::writeFile(path, "caf\xe9=*.old\nB=*.b\n");
+    whenShown([&](workspace::FilterDialog& d) {
+        EXPECT_EQ(d.nameEdit()->text(), QString::fromUtf8("caf\u00e9"));
+        clickOk(d);
+    });
+    EXPECT_EQ(dialog->loadFilter(), std::optional<std::string>("*.old"));
+    whenShown([&](workspace::FilterDialog& d) {
+        clickRow(d, 0);
+        clickOk(d);
+    });
+    EXPECT_TRUE(dialog->saveFilter("*.new"));
+    EXPECT_EQ(kivtest::readFile(path), "caf\xe9=*.new\nB=*.b\n");
+}
+
 TEST_F(FilterDialogTest, CancelAndEscapeChangeNothing)
 {
     kivtest::writeFile(path, "Text=*.doc\n");
