@@ -324,6 +324,9 @@ constexpr Text kTexts[] = {
     // Answers of the yes/no box
     {3400, "Yes"},
     {3401, "No"},
+
+    // The local pane
+    {3600, "Cannot read the local folder "},    // + folder + ": " + the system's words
 };
 static_assert(IsStrictlyAscending(kTexts));
 

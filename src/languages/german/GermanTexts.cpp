@@ -327,6 +327,9 @@ constexpr Text kTexts[] = {
     // Answers of the yes/no box
     {3400, "Ja"},
     {3401, "Nein"},
+
+    // The local pane
+    {3600, "Lokaler Ordner nicht lesbar: "},    // + folder + ": " + the system's words
 };
 static_assert(IsStrictlyAscending(kTexts));
 
