@@ -233,6 +233,8 @@ void TCustomFtpCli::RunStep(FtpStep step, const std::string& cmd, Handler doneAs
 
 void TCustomFtpCli::NextExecAsync()
 {
+    if (FallBackToPort())
+        return;
     DisplayLine("< ", FLastResponse);
     if (CodeAccepted(FOkResponses, FStatusCode)) {
         FRequestResult = 0;
@@ -248,6 +250,23 @@ void TCustomFtpCli::NextExecAsync()
         (this->*FDoneAsync)();
     else
         TriggerRequestDone(FRequestResult);
+}
+
+// A server that does not offer passive mode (500/502 to PASV) is asked for
+// active connections for the rest of the session, and the log says so once.
+// SOCKS and proxy connections cannot take an active connection: for them the
+// refusal stands.
+bool TCustomFtpCli::FallBackToPort()
+{
+    if (FCurrentStep != FtpStep::Port || !DataPassive() || FConnectionType != ftpDirect ||
+        (FStatusCode != 500 && FStatusCode != 502))
+        return false;
+    DisplayLine("< ", FLastResponse);
+    FPasvRefused = true;
+    TriggerDisplay("! PASV refused: data connections are active (PORT) for the rest of this session");
+    SetState(fsInternalReady);
+    Port();
+    return true;
 }
 
 // Reads the text between the first pair of double quotes after the code, a
@@ -390,6 +409,7 @@ void TCustomFtpCli::Open()
     FReceive.clear();
     FRequestResult = 0;
     FDnsResult.clear();
+    FPasvRefused = false;
     SetState(fsDnsLookup);
     const std::string& host = FConnectionType == ftpProxy ? ProxyServer : HostName;
     try {
