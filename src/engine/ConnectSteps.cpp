@@ -68,6 +68,7 @@ void Session::ftp_connect()
     if (g_Status != gsIdle)
         return;
     g_Status = gsConnecting;
+    RefusedFolder.clear();
     PushStep("User");
     RefreshCommands();
     SetStatusText(GetText(300));
@@ -75,6 +76,7 @@ void Session::ftp_connect()
     ftp_.SetHostName(proxy ? prefs_.Text("Proxy") : prefs_.Text("Host Name"));
     ftp_.SetPort(std::to_string(prefs_.Number(proxy ? "Proxy Port" : "Host Port")));
     ftp_.SetDisplayFileFlag(true);
+    ftp_.SetPassive(prefs_.Flag("Passive Mode"));
     StartRequest([this] { ftp_.Open(); });
 }
 

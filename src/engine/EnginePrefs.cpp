@@ -22,6 +22,7 @@ MemoryPreferences::MemoryPreferences()
         {"Connection Retries", 3},
         {"Keep Alive", 0},
         {"Transfer Type", 0},
+        {"Passive Mode", 1},
     };
     // ---- transfers and file operations ----
     // The Transfer page's four extension mask lists (not stored; set when the

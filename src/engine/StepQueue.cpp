@@ -50,6 +50,7 @@ const std::vector<Session::StepEntry>& Session::StepTable()
         {"Download ", true, false, [](Session& s, const std::string& a) { s.v_FTPDownloadAdd(a); }},
         {"DownloadNext", false, true, [](Session& s, const std::string&) { s.v_FTPDownloadnext(); }},
         {"CheckDownload", false, true, [](Session& s, const std::string&) { s.v_FTPCheckDownload(); }},
+        {"CheckDownloadSize", false, true, [](Session& s, const std::string&) { s.v_FTPCheckDownloadSize(); }},
         {"UploadNext", false, false, [](Session& s, const std::string&) { s.v_FTPUploadNext(); }},
         {"CheckUpload", false, true, [](Session& s, const std::string&) { s.v_FTPCheckUpload(); }},
         {"DeleteNext", false, false, [](Session& s, const std::string&) { s.v_FTPDeleteNext(); }},

@@ -67,6 +67,10 @@ public:
     void Rename() override;
     void Mkd() override;
     void Abort() override;
+    std::int64_t AnnouncedSize() const override;
+    std::string LocalFileError() const override;
+    void Size() override;
+    std::int64_t SizeResult() const override;
 
 private:
     kiv::TFtpClient& ftp_;

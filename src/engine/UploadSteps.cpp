@@ -6,14 +6,10 @@
 
 #include "listings/MaskList.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine {
-
-namespace {
-// Retries of one broken upload before it counts as failed.
-constexpr int MaxUploadRetries = 5;
-}  // namespace
 
 void Session::mnu_UploadClick()
 {
@@ -101,6 +97,7 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
     if (RemotePane.indexOfName(remote) >= 0) {
         g_FileName = remote;
         g_Choice = remoteSize < localSize ? 1 : 0;
+        targetLarger_ = localSize > 0 && remoteSize > localSize;
         switch (AskExistingFile(action, g_Choice == 1, localSize == 0)) {
         case 5:
             SkipThroughCheckStep(fromQueue, "CheckUpload");
@@ -110,6 +107,10 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
             v_FTPUpload(local, g_FileName, 0);
             return;
         case 1:
+            if (localSize > 0 && remoteSize > localSize) {
+                ResumeRefused(remote, localSize, remoteSize, true, fromQueue);
+                return;
+            }
             resume = true;
             break;
         case 3:
@@ -119,6 +120,12 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
             return;
         }
     }
+    if (resume && !g_BinaryMode) {
+        // The server's copy has the network's line ends: its size is no
+        // offset into the local file.
+        LogLine("Status : " + TextWith(3201, {remote}));
+        resume = false;
+    }
     ++g_UploadCount;
     BeginTransfer(fromQueue, GetText(304) + " " + local, remote, source, gsUpload, "CheckUpload");
     if (resume) {
@@ -126,7 +133,6 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         MarkHeadRunning(remote, qkUploadRunning, true, g_CurLocal);
         SetExpectedBytes(localSize - remoteSize);
         uploadStartOffset_ = remoteSize;
-        uploadRetries_ = 0;
         ftp_.SetResumeAt(remoteSize);
         StartRequest([this] { ftp_.RestPut(); });
     } else {
@@ -137,7 +143,6 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         MarkHeadRunning(remote, qkUploadRunning, false, g_CurLocal);
         SetExpectedBytes(localSize);
         uploadStartOffset_ = 0;
-        uploadRetries_ = 0;
         ftp_.SetResumeAt(0);
         StartRequest([this] { ftp_.Put(); });
     }
@@ -157,12 +162,34 @@ void Session::v_FTPCheckUpload()
     ftp_.SetLocalFileName("");
     ftp_.SetHostFileName("");
     ftp_.SetDisplayFileFlag(true);
-    if (code != 226 && ListBytes >= 1) {
+    if (g_Status == gsUpload && !skipping_ && !g_AbortRequested && code != 226) {
+        const std::string localError = ftp_.LocalFileError();
+        if (!localError.empty()) {
+            FailTransfer(TextWith(3207, {g_CurLocal, localError}), true);
+            return;
+        }
+        const std::int64_t moved = ftp_.ByteCount();
+        if (moved > 0 || attemptsOfFile_ > 1) {
+            const std::int64_t localSize = LocalSizeOf(g_CurLocal);
+            if (moved > 0 && g_BinaryMode && uploadStartOffset_ + moved >= localSize) {
+                // All of it went out and the server still says no.
+                FailTransfer(TextWith(3210, {g_CurRemote, ftp_.LastResponse()}), true);
+                return;
+            }
+            // Every retry starts at the same offset: only getting further
+            // than any attempt before is progress.
+            const bool further = moved > bestUploadBytes_;
+            bestUploadBytes_ = std::max(bestUploadBytes_, moved);
+            RetryOrGiveUp(further, true);
+            return;
+        }
+    } else if (code != 226 && ListBytes >= 1) {
         v_FTPReUpload();
         return;
     }
     g_Status = gsIdle;
     CountTransferEnd(code);
+    noProgressAttempts_ = 0;
     DropHeadItem();
     if (code == 226) {
         const int index = RemotePane.indexOfName(g_CurRemote);
@@ -177,34 +204,33 @@ void Session::v_FTPCheckUpload()
 void Session::v_FTPReUpload()
 {
     LogLine(".call v_FTPReUpload" + gcgs());
-    if (g_Connected && !g_AbortRequested && g_Status == gsUpload && uploadRetries_ >= MaxUploadRetries) {
-        // Given up on this file; the rest of the batch still goes.
-        LogLine("Error : Gave up on " + g_CurRemote + " after " + std::to_string(uploadRetries_ + 1) +
-                " broken attempts");
-        g_Status = gsIdle;
-        ++TransfersFailed;
-        DropHeadItem();
-        v_FTPUploadNext();
-        return;
-    }
     if (g_Connected && !g_AbortRequested && g_Status == gsUpload) {
-        ++uploadRetries_;
-        // The upload broke after data had moved. The server holds the file
-        // unchanged up to where this upload started (0 for a fresh one), so the
-        // retry continues from there; what the old listing shows may be stale.
         LogLine("Error : " + GetText(306));
-        ResetTransferProgress();
-        PushStep("CheckUpload");
-        NameTransferToClient();
-        ftp_.SetResumeAt(uploadStartOffset_);
-        StartRequest([this] { ftp_.RestPut(); });
+        StartUploadRetry();
         return;
     }
     if (g_Connected && g_AbortRequested)
         g_UseListCache = false;
     ++TransfersFailed;
+    noProgressAttempts_ = 0;
     DropHeadItem();
     v_FTPNext();
+}
+
+void Session::StartUploadRetry()
+{
+    ++attemptsOfFile_;
+    ResetTransferProgress();
+    PushStep("CheckUpload");
+    NameTransferToClient();
+    // The server holds the file unchanged up to where this upload started (0
+    // for a fresh one), so the retry continues from there; what the old
+    // listing shows may be stale. A text-mode upload starts again from 0.
+    ftp_.SetResumeAt(g_BinaryMode ? uploadStartOffset_ : 0);
+    if (g_BinaryMode)
+        StartRequest([this] { ftp_.RestPut(); });
+    else
+        StartRequest([this] { ftp_.Put(); });
 }
 
 }  // namespace engine
