@@ -541,6 +541,7 @@ void Session::v_FTPCheckDownload()
         return;
     }
     const std::int64_t moved = ftp_.ByteCount();
+    transferReply_ = ftp_.LastResponse();
     const std::int64_t announced = ftp_.AnnouncedSize();
     const std::int64_t listed = RemoteSizeOf(g_CurRemote);
     const std::int64_t arrived = attemptOffset_ + moved;
@@ -569,7 +570,7 @@ void Session::v_FTPCheckDownload()
     if (moved > 0 && g_BinaryMode && whole > 0 && arrived == whole) {
         // Everything arrived and the server still says no: asking again
         // would only fetch the same refusal.
-        FailTransfer(TextWith(3210, {g_CurRemote, ftp_.LastResponse()}), false);
+        FailTransfer(TextWith(3210, {g_CurRemote, transferReply_}), false);
         return;
     }
     RetryOrGiveUp(moved > 0, false);
@@ -608,7 +609,7 @@ void Session::JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly)
     // arrived, never count it done, and let a retry continue it.
     LogLine("Error : " + TextWith(3204, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}));
     if (arrived > expected) {
-        FailTransfer(TextWith(3210, {g_CurRemote, ftp_.LastResponse()}), false);
+        FailTransfer(TextWith(3210, {g_CurRemote, transferReply_}), false);
         return;
     }
     RetryOrGiveUp(ftp_.ByteCount() > 0, false);
@@ -698,13 +699,17 @@ void Session::RetryOrGiveUp(bool progress, bool upload)
     }
     ++noProgressAttempts_;
     if (noProgressAttempts_ >= MaxAttemptsWithoutProgress) {
-        FailTransfer(TextWith(3209, {g_CurRemote, std::to_string(noProgressAttempts_), ftp_.LastResponse()}), upload);
+        FailTransfer(TextWith(3209, {g_CurRemote, std::to_string(noProgressAttempts_), transferReply_}), upload);
         return;
     }
     const int pause = RetryPauseMs << std::min(noProgressAttempts_ - 1, 16);
     std::string seconds = std::to_string(pause / 1000);
-    if (pause % 1000 != 0)
-        seconds += "." + std::to_string(pause % 1000 / 100);
+    if (pause % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + pause % 1000).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        seconds += "." + fraction;
+    }
     LogLine("Status : " + TextWith(3208, {g_CurRemote, seconds}));
     retryTimer_ = std::make_unique<QTimer>();
     retryTimer_->setSingleShot(true);

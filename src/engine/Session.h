@@ -242,6 +242,8 @@ public:
     void v_FTPUpload(const std::string& local, std::string remote, int action);
     void v_FTPCheckUpload();
     void v_FTPReUpload();
+    // After a broken upload: continues from the size the server holds now.
+    void v_FTPCheckUploadSize();
     // Remote file operations and abort.
     void v_FTPDeleteNext();
     void v_FTPDelete(const std::string& name);
@@ -366,6 +368,10 @@ private:
     // no further made no progress.
     std::int64_t bestUploadBytes_ = 0;
     std::unique_ptr<QTimer> retryTimer_;
+    // The final reply of the last transfer attempt (a SIZE asked afterwards
+    // replaces the client's own).
+    std::string transferReply_;
+    bool GotFurther(std::int64_t moved);
     // Offset the running upload started at: the remote file is known to hold
     // these bytes unchanged, so a retry continues from there.
     std::int64_t uploadStartOffset_ = 0;

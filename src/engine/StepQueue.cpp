@@ -53,6 +53,7 @@ const std::vector<Session::StepEntry>& Session::StepTable()
         {"CheckDownloadSize", false, true, [](Session& s, const std::string&) { s.v_FTPCheckDownloadSize(); }},
         {"UploadNext", false, false, [](Session& s, const std::string&) { s.v_FTPUploadNext(); }},
         {"CheckUpload", false, true, [](Session& s, const std::string&) { s.v_FTPCheckUpload(); }},
+        {"CheckUploadSize", false, true, [](Session& s, const std::string&) { s.v_FTPCheckUploadSize(); }},
         {"DeleteNext", false, false, [](Session& s, const std::string&) { s.v_FTPDeleteNext(); }},
         {"CheckDelete", false, false, [](Session& s, const std::string&) { s.v_FTPCheckDelete(); }},
         {"RenameNext", false, false, [](Session& s, const std::string&) { s.v_FTPRenameNext(); }},

@@ -170,17 +170,15 @@ void Session::v_FTPCheckUpload()
         }
         const std::int64_t moved = ftp_.ByteCount();
         if (moved > 0 || attemptsOfFile_ > 1) {
-            const std::int64_t localSize = LocalSizeOf(g_CurLocal);
-            if (moved > 0 && g_BinaryMode && uploadStartOffset_ + moved >= localSize) {
-                // All of it went out and the server still says no.
-                FailTransfer(TextWith(3210, {g_CurRemote, ftp_.LastResponse()}), true);
+            transferReply_ = ftp_.LastResponse();
+            if (g_BinaryMode) {
+                // What went into the socket is not what the server kept: ask it.
+                PushStep("CheckUploadSize");
+                ftp_.SetHostFileName(g_CurRemote);
+                StartRequest([this] { ftp_.Size(); });
                 return;
             }
-            // Every retry starts at the same offset: only getting further
-            // than any attempt before is progress.
-            const bool further = moved > bestUploadBytes_;
-            bestUploadBytes_ = std::max(bestUploadBytes_, moved);
-            RetryOrGiveUp(further, true);
+            RetryOrGiveUp(GotFurther(moved), true);
             return;
         }
     } else if (code != 226 && ListBytes >= 1) {
@@ -199,6 +197,41 @@ void Session::v_FTPCheckUpload()
         ui_.PaneChanged(kiv::RemotePane);
     }
     v_FTPUploadNext();
+}
+
+// Without the server's word on what it kept, a retry (which starts at the
+// same offset again) made progress only when it got further than any before.
+bool Session::GotFurther(std::int64_t moved)
+{
+    const bool further = moved > bestUploadBytes_;
+    bestUploadBytes_ = std::max(bestUploadBytes_, moved);
+    return further;
+}
+
+// After a broken binary upload: the size the server now holds is where the
+// next attempt continues, and its growth is the attempt's progress.
+void Session::v_FTPCheckUploadSize()
+{
+    const int code = ftp_.StatusCode();
+    LogLine(".call v_FTPCheckUploadSize  StatusCode=" + std::to_string(code) + gcgs());
+    ftp_.SetHostFileName("");
+    if (!g_Connected) {
+        v_FTPNext();
+        return;
+    }
+    if (code != 213) {
+        RetryOrGiveUp(GotFurther(ftp_.ByteCount()), true);
+        return;
+    }
+    const std::int64_t held = ftp_.SizeResult();
+    if (held >= LocalSizeOf(g_CurLocal)) {
+        // All of it arrived and the server still says no.
+        FailTransfer(TextWith(3210, {g_CurRemote, transferReply_}), true);
+        return;
+    }
+    const bool progress = held > uploadStartOffset_;
+    uploadStartOffset_ = held;
+    RetryOrGiveUp(progress, true);
 }
 
 void Session::v_FTPReUpload()

@@ -24,6 +24,8 @@ def main():
     parser.add_argument("--auth-failed-timeout", type=float, default=0.1)
     parser.add_argument("--banner", default=None)
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--no-pasv", action="store_true", help="answer PASV and EPSV with 500")
+    parser.add_argument("--no-port", action="store_true", help="answer PORT and EPRT with 500")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -31,7 +33,19 @@ def main():
     if not args.no_anonymous:
         authorizer.add_anonymous(args.root, perm="elradfmwMT" if args.anonymous_write else "elr")
 
-    handler = FTPHandler
+    class Handler(FTPHandler):
+        pass
+
+    def refuse(self, line):
+        self.respond("500 Not allowed here.")
+
+    if args.no_pasv:
+        Handler.ftp_PASV = refuse
+        Handler.ftp_EPSV = refuse
+    if args.no_port:
+        Handler.ftp_PORT = refuse
+        Handler.ftp_EPRT = refuse
+    handler = Handler
     handler.authorizer = authorizer
     handler.auth_failed_timeout = args.auth_failed_timeout
     handler.permit_foreign_addresses = False
