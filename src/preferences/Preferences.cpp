@@ -85,6 +85,7 @@ const std::vector<StoredValue>& prefencesTable()
             {"BlockSize", member(&Preferences::BlockSize)},
             {"Connection Retries", member(&Preferences::ConnectionRetries)},
             {"Keep Alive", member(&Preferences::KeepAlive)},
+            {"Passive Mode", member(&Preferences::PassiveMode)},
         };
         t.insert(t.end(), rest.begin(), rest.end());
         return t;

@@ -93,6 +93,7 @@ struct Preferences {
     std::int32_t RemoteSortDirection = 0;
     std::int32_t BlockSize = DefaultBlockSize;  // 1..MaxBlockSize
     bool KeepAlive = false;
+    bool PassiveMode = true;          // data connections made by us (PASV)
 
     // --- not stored
     // The Transfer page's extension mask lists; list 1 holds the text-mode masks.

@@ -104,6 +104,7 @@ TEST_F(PreferencesStore, FirstRunUsesDefaults)
         {"Confirm Disconnect", p->ConfirmDisconnect, true}, {"Confirm DragDrop", p->ConfirmDragDrop, true},
         {"Confirm F5", p->ConfirmF5, false},         {"Auto-load index", p->AutoLoadIndex, true},
         {"Keep Alive", p->KeepAlive, false},         {"skin cursors", p->SkinCursors, true},
+        {"Passive Mode", p->PassiveMode, true},
     };
     for (const BoolCase& c : bools)
         EXPECT_EQ(c.value, c.expected) << c.name;
@@ -258,7 +259,7 @@ Preferences unusualValues()
         p.UserCommand[static_cast<std::size_t>(i)] = "SITE CMD " + std::to_string(i);
     }
     p.TransferType = 2, p.LocalSort = 3, p.RemoteSort = 2, p.LocalSortDirection = 1, p.RemoteSortDirection = 1;
-    p.BlockSize = 8192, p.KeepAlive = true;
+    p.BlockSize = 8192, p.KeepAlive = true, p.PassiveMode = false;
     return p;
 }
 
@@ -275,6 +276,7 @@ TEST_F(PreferencesStore, EverythingRoundTripsThroughTheStoreFile)
     EXPECT_EQ(read->HostLabel, "Label \"x\"");
     EXPECT_EQ(read->UserCommand[8], "SITE CMD 8");
     EXPECT_TRUE(read->KeepAlive);
+    EXPECT_FALSE(read->PassiveMode);
 }
 
 TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
@@ -289,7 +291,7 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     std::vector<std::string> names;
     for (const auto& v : store.keys()[1].Values)
         names.push_back(v.Name);
-    ASSERT_EQ(names.size(), 29u + 18u + 8u);
+    ASSERT_EQ(names.size(), 29u + 18u + 9u);
     EXPECT_EQ(names.front(), "System Tray");
     EXPECT_EQ(names[15], "Passwd");
     EXPECT_EQ(names[24], "Connect Retries");
@@ -297,7 +299,8 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     EXPECT_EQ(names[38], "User Command 1");
     EXPECT_EQ(names[46], "User Command 9");
     EXPECT_EQ(names[53], "Connection Retries");
-    EXPECT_EQ(names.back(), "Keep Alive");
+    EXPECT_EQ(names[54], "Keep Alive");
+    EXPECT_EQ(names.back(), "Passive Mode");
     std::vector<std::string> mainNames;
     for (const auto& v : store.keys()[0].Values)
         mainNames.push_back(v.Name);
