@@ -411,3 +411,67 @@ TEST_F(TransferSession, LocalMakeFolder)
     EXPECT_TRUE(shown(s->GetText(332) + " \"" + local.file("made") + "\"") ||
                 fileHasLine(s->GetText(332) + " \"" + local.file("made") + "\""));
 }
+
+// A download that ends with 226 counts as done only when its size is the
+// file's: the 150 reply's count first, then SIZE when the listing disagrees;
+// the listing alone only warns. Text mode changes the length by design.
+TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
+{
+    struct Row {
+        const char* why;
+        bool binary;
+        std::int64_t announced;  // -1: the 150 reply named no size
+        std::int64_t arrived;
+        int sizeCode;            // reply to SIZE, when one is asked
+        std::int64_t sizeResult;
+        bool asksSize;
+        bool done;
+        const char* logged;      // a line the log must show, or ""
+    };
+    const Row rows[] = {
+        {"announced and whole", true, 1000, 1000, 0, 0, false, true, ""},
+        {"announced, cut short", true, 1000, 400, 0, 0, false, false,
+         "Error : f.bin is incomplete: 400 of 1000 bytes arrived"},
+        {"the listing agrees", true, -1, 1000, 0, 0, false, true, ""},
+        {"stale listing, SIZE agrees with the copy", true, -1, 700, 213, 700, true, true, ""},
+        {"SIZE says more than arrived", true, -1, 700, 213, 1000, true, false,
+         "Error : f.bin is incomplete: 700 of 1000 bytes arrived"},
+        {"no SIZE: the listing only warns", true, -1, 700, 500, 0, true, true,
+         "Status : f.bin: 700 bytes arrived where the listing shows 1000; the listing may be out of date"},
+        {"text mode is not measured", false, -1, 700, 0, 0, false, true, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        listRemote({{"f.bin", "1000", 1}});
+        ui.logLines.clear();
+        ftp.requests.clear();
+        s->g_Status = 0;
+        s->g_StepQueue.clear();
+        s->TransfersDone = s->TransfersFailed = 0;
+        s->g_BinaryMode = r.binary;
+        prefs.SetNumber("Transfer Type", r.binary ? 1 : 2);
+        QFile::remove(QString::fromStdString(local.file("f.bin")));
+        s->TransferQueue = {QueueItem{"f.bin", 'd', false, local.file("f.bin")}};
+        s->v_FTPDownloadnext();
+        ASSERT_EQ(ftp.requests.back(), "Get f.bin > " + local.file("f.bin"));
+        kivtest::writeFile(local.file("f.bin"), std::string(static_cast<std::size_t>(r.arrived), 'x'));
+        ftp.announcedSize = r.announced;
+        ftp.byteCount = r.arrived;
+        ftp.statusCode = 226;
+        ftp.lastResponse = "226 Transfer complete.";
+        s->FTPRequestDone(0, 0);
+        EXPECT_EQ(ftp.requests.back() == "Size f.bin", r.asksSize) << ftp.requests.back();
+        if (r.asksSize) {
+            ftp.statusCode = r.sizeCode;
+            ftp.sizeResult = r.sizeResult;
+            s->FTPRequestDone(0, 0);
+        }
+        EXPECT_EQ(s->TransfersDone, r.done ? 1 : 0);
+        if (!r.done)
+            EXPECT_EQ(ftp.requests.back(), "RestGet " + std::to_string(r.arrived) + " f.bin > " + local.file("f.bin"))
+                << "the partial copy is kept and continued";
+        if (*r.logged)
+            EXPECT_TRUE(shown(r.logged));
+        ftp.announcedSize = -1;
+    }
+}
