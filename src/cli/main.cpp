@@ -182,9 +182,14 @@ int main(int argc, char* argv[])
     if (!address.valid)
         return fail(o.address + ": " + address.error, 2);
 
+    // An IPv6 literal stands in brackets in an address, and without them
+    // everywhere else.
+    std::string host = address.host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     engine::MemoryPreferences prefs;
     prefs.SetText("Host Label", address.host);
-    prefs.SetText("Host Name", address.host);
+    prefs.SetText("Host Name", host);
     prefs.SetNumber("Host Port", address.port);
     prefs.SetText("User", address.user);
     prefs.SetText("Passwd", address.password);

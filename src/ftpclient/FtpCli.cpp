@@ -242,7 +242,7 @@ void TCustomFtpCli::NextExecAsync()
         FRequestResult = FailureCode(FStatusCode);
         SetErrorMessage();
     }
-    if (FPassive && FStatusCode == 227)
+    if (FPassive && (FStatusCode == 227 || FStatusCode == 229))
         FPasvResponse = FLastResponse;
     if (FRequestResult == 0)
         MineReply(FCurrentStep);
@@ -263,7 +263,9 @@ bool TCustomFtpCli::FallBackToPort()
         return false;
     DisplayLine("< ", FLastResponse);
     FPasvRefused = true;
-    TriggerDisplay("! PASV refused: data connections are active (PORT) for the rest of this session");
+    TriggerDisplay(FControlSocket->GetXAddr().find(':') != std::string::npos
+                       ? "! EPSV refused: data connections are active (EPRT) for the rest of this session"
+                       : "! PASV refused: data connections are active (PORT) for the rest of this session");
     SetState(fsInternalReady);
     Port();
     return true;
@@ -439,6 +441,12 @@ void TCustomFtpCli::ControlDnsLookupDone(std::uint16_t error)
         return;
     }
     FDnsResult = FControlSocket->DnsResult();
+    FDnsIndex = 0;
+    ConnectControl();
+}
+
+void TCustomFtpCli::ConnectControl()
+{
     try {
         FControlSocket->SetAddr(FDnsResult);
         FControlSocket->SetProto("tcp");
@@ -454,6 +462,21 @@ void TCustomFtpCli::ControlDnsLookupDone(std::uint16_t error)
 
 void TCustomFtpCli::ControlConnectFailed(int error)
 {
+    // A name with several addresses (IPv6 and IPv4, say): try them in the
+    // resolver's order before giving up.
+    const std::vector<std::string>& addresses = FControlSocket->DnsResultList();
+    if (FState == fsWaitingBanner && FDnsIndex + 1 < addresses.size()) {
+        if (FControlSocket->State() != wsClosed) {
+            // This connection never was a session: its end is no news.
+            auto closed = std::move(FControlSocket->OnSessionClosed);
+            FControlSocket->OnSessionClosed = nullptr;
+            FControlSocket->Close();
+            FControlSocket->OnSessionClosed = std::move(closed);
+        }
+        FDnsResult = addresses[++FDnsIndex];
+        ConnectControl();
+        return;
+    }
     FContinuation = nullptr;
     HostError(error);
     if (FControlSocket->State() != wsClosed)

@@ -218,6 +218,7 @@ private:
     bool HandleReplyLine(std::uint16_t error);
     void HostError(int error);
     void ControlConnectFailed(int error);
+    void ConnectControl();
     void SequenceStepFailed(const std::exception& e);
     void QuitDone();
 
@@ -314,6 +315,7 @@ private:
     bool FRequestDoneFlag = true;     // the current request has completed
     bool FAwaitingReply = false;      // a command was sent and its final reply has not come
     std::string FDnsResult;
+    size_t FDnsIndex = 0;             // which of the resolved addresses is tried
     std::string FPasvResponse;
     std::string FDataCommand;
     std::uint64_t FGeneration = 0;    // invalidates posted calls of an old transfer

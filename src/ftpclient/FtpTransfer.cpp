@@ -3,6 +3,7 @@
 #include "ftpclient/FtpCli.h"
 
 #include "transport/WSocket.h"
+#include "transport/WSocketResolve.h"
 
 #include <QObject>
 
@@ -52,6 +53,25 @@ bool WriteAll(int fd, const char* data, size_t n)
 // address numbers inside the parentheses. The address numbers are not used.
 bool ParsePasvPort(const std::string& reply, std::uint16_t& port)
 {
+    if (reply.rfind("229", 0) == 0) {
+        // EPSV: "229 Entering Extended Passive Mode (|||6446|)"; the
+        // delimiter is whatever character follows the parenthesis.
+        const size_t open = reply.find('(');
+        if (open == std::string::npos || open + 4 >= reply.size())
+            return false;
+        const char d = reply[open + 1];
+        if (reply[open + 2] != d || reply[open + 3] != d)
+            return false;
+        const size_t end = reply.find(d, open + 4);
+        const std::string digits = reply.substr(open + 4, end == std::string::npos ? 0 : end - open - 4);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const int value = std::stoi(digits);
+        if (value < 1 || value > 65535)
+            return false;
+        port = static_cast<std::uint16_t>(value);
+        return true;
+    }
     std::string s = reply;
     size_t open = s.find('(');
     if (open != std::string::npos) {
@@ -152,6 +172,22 @@ void TCustomFtpCli::Port()
     if (!FConnected)
         throw FtpException("FTP component not connected");
     PrepareDataSocket();
+    // IPv6 control connections use the extended commands, which carry no
+    // IPv4 address.
+    const std::string local = FControlSocket->GetXAddr();
+    if (local.find(':') != std::string::npos) {
+        std::string cmd = "EPSV";
+        if (!DataPassive()) {
+            FDataSocket->SetAddr(local);
+            FDataSocket->SetLingerOnOff(wsLingerOn);
+            FDataSocket->SetLingerTimeout(10);
+            FDataSocket->Listen();
+            cmd = "EPRT |2|" + local + "|" + FDataSocket->GetXPort() + "|";
+        }
+        FByteCount = 0;
+        RunStep(FtpStep::Port, cmd);
+        return;
+    }
     unsigned char a[4] = {0, 0, 0, 0};
     LocalAddress(*FControlSocket, a);
     std::string cmd = "PASV";
@@ -391,13 +427,11 @@ TSocket TCustomFtpCli::AcceptDataConnection(std::uint16_t error)
 
 bool TCustomFtpCli::FromControlPeer(TSocket h, std::string& peer)
 {
-    sockaddr_in from{};
+    sockaddr_storage from{};
     socklen_t len = sizeof from;
-    if (::getpeername(h, reinterpret_cast<sockaddr*>(&from), &len) != 0 || from.sin_family != AF_INET)
+    if (::getpeername(h, reinterpret_cast<sockaddr*>(&from), &len) != 0)
         return false;
-    char text[INET_ADDRSTRLEN] = "";
-    ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-    peer = text;
+    peer = WSocketAddrToStr(reinterpret_cast<const sockaddr*>(&from));
     const std::string server = FControlSocket->GetPeerAddr();
     return server == "error" || server == peer;
 }

@@ -368,3 +368,34 @@ TEST_F(CliTruth, PassiveByDefaultWithAFallbackToPort)
     EXPECT_TRUE(has(r.err, "Command : PASV")) << r.err;
     EXPECT_TRUE(kivtest::readFile(work.file("f.bin")) == pattern(200000, 8));
 }
+
+// An IPv6 literal in brackets: the control connection goes to ::1 and the
+// data connections use EPSV or EPRT, which carry no IPv4 address; a server
+// that refuses EPSV is served with EPRT.
+TEST_F(CliTruth, Ipv6AddressesUseTheExtendedCommands)
+{
+    kivtest::writeFile(root.file("f.bin"), pattern(100000, 9));
+    const struct {
+        QStringList serverArgs, cliArgs;
+        const char* sent;       // the command that opened the data connections
+        int refusals;           // "EPSV refused" lines in the log
+    } cases[] = {
+        {{"--ipv6"}, {}, "Command : EPSV", 0},
+        {{"--ipv6"}, {"--active"}, "Command : EPRT |2|::1|", 0},
+        {{"--ipv6", "--no-pasv"}, {}, "Command : EPRT |2|::1|", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        auto server = kivtest::startPyFtpd(root.path(), c.serverArgs);
+        ASSERT_TRUE(server->started()) << server->output();
+        QFile::remove(QString::fromStdString(work.file("f.bin")));
+        const QString address =
+            QString::fromStdString("ftp://user:pass@[::1]:" + std::to_string(server->port()) + "/f.bin");
+        const CliRun r = run(c.cliArgs + QStringList{address});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(count(r.err, c.sent), 2) << "the listing and the file\n" << r.err;
+        EXPECT_EQ(count(r.err, "EPSV refused"), c.refusals) << r.err;
+        EXPECT_FALSE(has(r.err, "Command : PASV") || has(r.err, "Command : PORT")) << r.err;
+        EXPECT_TRUE(kivtest::readFile(work.file("f.bin")) == pattern(100000, 9));
+    }
+}

@@ -26,6 +26,7 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--no-pasv", action="store_true", help="answer PASV and EPSV with 500")
     parser.add_argument("--no-port", action="store_true", help="answer PORT and EPRT with 500")
+    parser.add_argument("--ipv6", action="store_true", help="listen on ::1 instead of 127.0.0.1")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -53,7 +54,7 @@ def main():
         handler.banner = args.banner
 
     logging.basicConfig(level=logging.INFO if args.verbose else logging.WARNING, stream=sys.stderr)
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = FTPServer(("::1" if args.ipv6 else "127.0.0.1", 0), handler)
     signal.signal(signal.SIGTERM, lambda *_: server.close_all() or sys.exit(0))
     print("PORT %d" % server.address[1], flush=True)
     server.serve_forever(handle_exit=True)
