@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cctype>
 
@@ -204,6 +205,9 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
 
 void Session::ResetSession()
 {
+    // A retry waiting for its pause belongs to the session that ends here.
+    retryTimer_.reset();
+    noProgressAttempts_ = 0;
     if (g_Status != gsIdle)
         ftp_.SynchronizeAbort();
     dl.clear();
