@@ -1,6 +1,7 @@
 // kivftp-cli: the session engine behind a console. Connects to the address
 // given, logs in, disconnects and reports the outcome in the exit code.
 #include "cli/ConsoleUi.h"
+#include "cli/Login.h"
 #include "cli/RemoteListing.h"
 #include "cli/Transfers.h"
 #include "engine/FtpUrl.h"
@@ -54,12 +55,18 @@ const char* const Usage =
     "                         the server (PORT)\n"
     "      --retry-pause MS   pause before retrying a transfer whose last attempt moved\n"
     "                         nothing; it doubles with each further one (default 1000)\n"
+    "      --password-stdin   read the password from the first line of standard input\n"
     "  -h, --help             this text\n"
     "\n"
     "An address whose path does not end in \"/\" names a file, which is downloaded.\n"
     "\n"
+    "The password is taken from the address, else from --password-stdin, else from\n"
+    "~/.netrc (machine, login, password; the file must be readable by you alone),\n"
+    "else asked for on the terminal when the address names a user.\n"
+    "\n"
     "Exit status: 0 logged in and out (and every transfer done or skipped on purpose),\n"
-    "1 connection, login or a transfer failed, 2 bad usage.\n";
+    "1 connection, login or a transfer failed, 2 bad usage or a local file or folder\n"
+    "that cannot be used (found before connecting).\n";
 
 struct Options {
     bool quiet = false;
@@ -77,6 +84,7 @@ struct Options {
     int blockSize = 20480;
     bool passive = true;
     int retryPauseMs = 1000;
+    bool passwordStdin = false;
 };
 
 bool parseNumber(const std::string& text, int& out)
@@ -138,6 +146,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
         } else if (a == "--retry-pause") {
             if (!value(v) || !parseNumber(v, o.retryPauseMs))
                 return "--retry-pause needs a whole number of milliseconds";
+        } else if (a == "--password-stdin") {
+            o.passwordStdin = true;
         } else if (a == "--timeout") {
             if (!value(v) || !parseNumber(v, o.timeoutSeconds))
                 return "--timeout needs a whole number of seconds";
@@ -179,21 +189,38 @@ int main(int argc, char* argv[])
         return 0;
     }
     const engine::FtpAddress address = engine::ParseFtpAddress(o.address);
+    // The address is not repeated: it may hold a password.
     if (!address.valid)
-        return fail(o.address + ": " + address.error, 2);
+        return fail("the address cannot be used: " + address.error, 2);
+    if (o.passwordStdin && address.user.empty())
+        return fail("--password-stdin needs a user name in the address (ftp://user@host/)", 2);
+    const cli::TransferPlan plan = cli::PlanTransfers(address.path, o.puts, o.dir, o.list);
+    // What is wrong here is wrong before any server is asked.
+    if (auto problem = cli::LocalProblem(plan))
+        return fail(*problem, 2);
 
-    // An IPv6 literal stands in brackets in an address, and without them
-    // everywhere else.
-    std::string host = address.host;
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
+    std::string user = address.user;
+    std::string password = address.password;
+    if (!address.hasPassword && o.passwordStdin) {
+        password = cli::ReadPasswordLine();
+    } else if (!address.hasPassword) {
+        const cli::NetrcLookup netrc = cli::LookupNetrc(cli::DefaultNetrcPath(), address.host, user);
+        if (!netrc.problem.empty())
+            std::cerr << "kivftp-cli: " << netrc.problem << std::endl;
+        if (netrc.found && user.empty())
+            user = netrc.login;
+        if (netrc.found && !netrc.password.empty())
+            password = netrc.password;
+        else if (!user.empty())
+            password = cli::AskPasswordOnTerminal("Password for " + user + "@" + address.host + ": ").value_or("");
+    }
+
     engine::MemoryPreferences prefs;
     prefs.SetText("Host Label", address.host);
-    prefs.SetText("Host Name", host);
+    prefs.SetText("Host Name", address.host);
     prefs.SetNumber("Host Port", address.port);
-    prefs.SetText("User", address.user);
-    prefs.SetText("Passwd", address.password);
-    const cli::TransferPlan plan = cli::PlanTransfers(address.path, o.puts, o.dir, o.list);
+    prefs.SetText("User", user);
+    prefs.SetText("Passwd", password);
     prefs.SetText("Remote Dir", plan.remoteFolder);
     prefs.SetNumber("Connection Retries", o.retries);
     prefs.SetFlag("Passive Mode", o.passive);
@@ -218,11 +245,30 @@ int main(int argc, char* argv[])
     engine::Session session(link, ui, prefs, lookup);
     session.RetryPauseMs = o.retryPauseMs;
     link.Attach(&session);
-    cli::TransferRun transfers(session, plan);
+    cli::TransferRun transfers(session, plan, ui);
+    // The system's words for a connection that could not be made: the
+    // client reports the socket's error number with the end of the open.
+    int socketError = 0;
+    auto noteSocketError = [&socketError](int error) {
+        if (error >= 10000 && error < 12000)
+            socketError = error;
+    };
+    auto sessionClosed = client.OnSessionClosed;
+    client.OnSessionClosed = [noteSocketError, sessionClosed](kiv::TCustomFtpCli* c, int error) {
+        noteSocketError(error);
+        if (sessionClosed)
+            sessionClosed(c, error);
+    };
+    auto requestDone = client.OnRequestDone;
+    client.OnRequestDone = [noteSocketError, requestDone](kiv::TCustomFtpCli* c, kiv::TFtpRequest rq, int error) {
+        noteSocketError(error);
+        if (requestDone)
+            requestDone(c, rq, error);
+    };
     // Transfers decide by the sizes listed, which must be the server's own.
     session.ListingsFromServerOnly = o.list || transfers.Wanted();
 
-    const std::string where = address.host + ":" + std::to_string(address.port);
+    const std::string where = engine::HostPortText(address.host, address.port);
     bool loggedIn = false;
     std::string listingFailure;
     int exitCode = -1;
@@ -288,7 +334,8 @@ int main(int argc, char* argv[])
             finalMessage = "login to " + where + " failed: " + ui.LastErrorReply();
         } else {
             exitCode = 1;
-            finalMessage = "could not connect to " + where + ": " + client.LastResponse();
+            const std::string words = cli::SocketErrorWords(socketError);
+            finalMessage = "could not connect to " + where + ": " + (words.empty() ? client.LastResponse() : words);
         }
         app.exit(exitCode);
     };
@@ -325,6 +372,8 @@ int main(int argc, char* argv[])
         giveUp.start(o.timeoutSeconds * 1000);
     app.exec();
     link.Attach(nullptr);
+    for (const std::string& line : transfers.FailedFiles())
+        std::cerr << "kivftp-cli: " << line << std::endl;
     if (exitCode != 0)
         return fail(finalMessage, exitCode);
     return 0;

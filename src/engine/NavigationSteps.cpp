@@ -16,22 +16,27 @@ bool IsSendableFolder(const std::string& folder)
     return !folder.empty() && folder.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-bool IsLinkTarget(const std::string& nameText, int systemType)
+// Whether the entry listed under this name text is a link. Only the listing
+// says so: a real folder may be called "a -> b".
+bool IsListedLink(const kiv::PaneModel& pane, const std::string& nameText, int systemType)
 {
-    return systemType != kiv::WindowsSystem && nameText.find("->") != std::string::npos;
+    for (const kiv::PaneItem& item : pane.items())
+        if (item.name == nameText)
+            return kiv::IsLinkEntry(item, systemType);
+    return false;
 }
 
 }  // namespace
 
 void Session::v_FTPCwd(const std::string& folder)
 {
-    LogLine(".call v_FTPCwd " + folder + gcgs());
+    Trace(TraceId::v_FTPCwd, {.text = folder});
     StartCwd(folder, gsCwd);
 }
 
 void Session::v_FTPLCwd(const std::string& folder)
 {
-    LogLine(".call v_FTPLCwd " + folder + gcgs());
+    Trace(TraceId::v_FTPLCwd, {.text = folder});
     g_CwdTarget = folder;
     StartCwd(folder, gsLCwd);
 }
@@ -73,7 +78,7 @@ void Session::RefuseWorkInFolder(const std::string& folder, const std::string& r
 
 void Session::v_FTPCdUp()
 {
-    LogLine(".call v_FTPCdUp" + gcgs());
+    Trace(TraceId::v_FTPCdUp);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsCdUp;
@@ -85,7 +90,7 @@ void Session::v_FTPCdUp()
 
 void Session::v_FTPCwdComplete()
 {
-    LogLine(".call v_FTPCwdComplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPCwdComplete);
     if (!g_Connected)
         return;
     if (g_Status == gsLCwd && ftp_.StatusCode() / 100 != 2)
@@ -98,7 +103,7 @@ void Session::v_FTPCwdComplete()
         return;
     }
     g_Status = gsIdle;
-    if (IsLinkTarget(g_CwdTarget, g_SystemType)) {
+    if (IsListedLink(RemotePane, g_CwdTarget, g_SystemType)) {
         // A link the server will not enter points to a file: fetch it.
         dl.clear();
         v_FTPDownload(kiv::LinkOwnName(g_CwdTarget), "", 0);
@@ -109,7 +114,7 @@ void Session::v_FTPCwdComplete()
 
 void Session::v_FTPPwd()
 {
-    LogLine(".call v_FTPPwd" + gcgs());
+    Trace(TraceId::v_FTPPwd);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsPwd;
@@ -121,7 +126,7 @@ void Session::v_FTPPwd()
 
 void Session::v_FTPPWDCOmplete()
 {
-    LogLine(".call v_FTPPWDCOmplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPPWDCOmplete);
     if (!g_Connected)
         return;
     g_Status = gsIdle;
@@ -149,7 +154,7 @@ void Session::RemoteEntryDoubleClick(int index)
         return;
     }
     g_CwdTarget = item->name;
-    const std::string folder = IsLinkTarget(item->name, g_SystemType) ? kiv::LinkOwnName(item->name) : item->name;
+    const std::string folder = kiv::IsLinkEntry(*item, g_SystemType) ? kiv::LinkOwnName(item->name) : item->name;
     v_FTPCwd(folder);
 }
 

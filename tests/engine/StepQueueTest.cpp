@@ -71,9 +71,9 @@ TEST_F(EngineSession, DispatcherResetsStatusExceptForFiveSteps)
         const char* step;
         const char* trace;
     } traced[] = {
-        {"CheckDownload", ".call v_FTPCheckDownload  StatusCode=0  ListBytes=0 gc=0 gs=7"},
-        {"CheckUpload", ".call v_FTPCheckUpload gc=0 gs=7"},
-        {"CMD NOOP", ".call v_FTPCustomExec NOOP gc=0 gs=0"},
+        {"CheckDownload", ".call v_FTPCheckDownload  gc=0 gs=7"},
+        {"CheckUpload", ".call v_FTPCheckUpload  gc=0 gs=7"},
+        {"CMD NOOP", ".call v_FTPCustomExec - NOOP gc=0 gs=0"},
     };
     for (const auto& c : traced) {
         s->g_Status = 7;

@@ -447,7 +447,7 @@ TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
         ftp.requests.clear();
         s->g_Status = 0;
         s->g_StepQueue.clear();
-        s->TransfersDone = s->TransfersFailed = 0;
+        const int doneBefore = s->TransfersDone;
         s->g_BinaryMode = r.binary;
         prefs.SetNumber("Transfer Type", r.binary ? 1 : 2);
         QFile::remove(QString::fromStdString(local.file("f.bin")));
@@ -466,7 +466,7 @@ TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
             ftp.sizeResult = r.sizeResult;
             s->FTPRequestDone(0, 0);
         }
-        EXPECT_EQ(s->TransfersDone, r.done ? 1 : 0);
+        EXPECT_EQ(s->TransfersDone - doneBefore, r.done ? 1 : 0);
         if (!r.done)
             EXPECT_EQ(ftp.requests.back(), "RestGet " + std::to_string(r.arrived) + " f.bin > " + local.file("f.bin"))
                 << "the partial copy is kept and continued";

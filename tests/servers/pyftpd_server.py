@@ -10,7 +10,7 @@ import signal
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -27,6 +27,8 @@ def main():
     parser.add_argument("--no-pasv", action="store_true", help="answer PASV and EPSV with 500")
     parser.add_argument("--no-port", action="store_true", help="answer PORT and EPRT with 500")
     parser.add_argument("--ipv6", action="store_true", help="listen on ::1 instead of 127.0.0.1")
+    parser.add_argument("--throttle", type=int, default=0,
+                        help="bytes per second of every data connection (0: no limit)")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -52,6 +54,12 @@ def main():
     handler.permit_foreign_addresses = False
     if args.banner is not None:
         handler.banner = args.banner
+    if args.throttle > 0:
+        # Slow transfers let a test act while one runs.
+        dtp = ThrottledDTPHandler
+        dtp.read_limit = args.throttle
+        dtp.write_limit = args.throttle
+        handler.dtp_handler = dtp
 
     logging.basicConfig(level=logging.INFO if args.verbose else logging.WARNING, stream=sys.stderr)
     server = FTPServer(("::1" if args.ipv6 else "127.0.0.1", 0), handler)

@@ -291,6 +291,15 @@ constexpr Text kTexts[] = {
     {1713, "Binary"},
     {1714, "Files transferred as text:"},
 
+    // Texts of the window front
+    {3000, "&Restore"},                        // the tray menu
+    {3001, "System"},
+    {3002, "UNIX"},
+    {3003, "Windows"},
+    {3004, "Define..."},
+    {3005, "Parent folder"},
+    {3006, "Copy file name"},
+
     // Transfers: refused folders, text mode, incomplete and retried transfers
     {3200, "Could not enter the folder %s (%s): nothing queued for it runs elsewhere"},
     {3201, "%s moves as text, so its size here differs from the server's: it is transferred again from the start"},
@@ -304,6 +313,19 @@ constexpr Text kTexts[] = {
     {3209, "Gave up on %s after %s attempts that moved nothing: %s"},
     {3210, "%s: the server ended the transfer with: %s"},
     {3211, "Passive mode"},
+
+    // ftp addresses and the listing cache
+    {3300, "The address cannot be used:"},
+    {3301, "it is not an ftp address"},
+    {3302, "it names no host"},
+    {3303, "the port is not a number from 1 to 65535"},
+    {3304, "an IPv6 address is written in brackets, as in ftp://[::1]:21/"},
+    {3305, "a control character in the user name, password or host"},
+    {3306, "Listing too large to keep in the cache, bytes:"},
+
+    // Answers of the yes/no box
+    {3400, "Yes"},
+    {3401, "No"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

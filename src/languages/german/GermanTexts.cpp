@@ -294,6 +294,15 @@ constexpr Text kTexts[] = {
     {1713, "Binär"},
     {1714, "Als Text übertragene Dateien:"},
 
+    // Texts of the window front
+    {3000, "&Wiederherstellen"},                        // the tray menu
+    {3001, "System"},
+    {3002, "UNIX"},
+    {3003, "Windows"},
+    {3004, "Festlegen..."},
+    {3005, "Übergeordneter Ordner"},
+    {3006, "Dateinamen kopieren"},
+
     // Übertragungen: abgelehnte Ordner, Textmodus, unvollständige und wiederholte Übertragungen
     {3200, "Der Ordner %s konnte nicht geöffnet werden (%s): nichts, was für ihn ansteht, läuft anderswo"},
     {3201, "%s wird als Text übertragen, seine Größe hier weicht von der auf dem Server ab: es wird von vorn übertragen"},
@@ -307,6 +316,19 @@ constexpr Text kTexts[] = {
     {3209, "%s aufgegeben nach %s Versuchen, die nichts übertragen haben: %s"},
     {3210, "%s: der Server hat die Übertragung beendet mit: %s"},
     {3211, "Passiver Modus"},
+
+    // ftp-Adressen und der Zwischenspeicher der Listen
+    {3300, "Die Adresse ist nicht verwendbar:"},
+    {3301, "es ist keine ftp-Adresse"},
+    {3302, "sie nennt keinen Rechner"},
+    {3303, "der Port ist keine Zahl von 1 bis 65535"},
+    {3304, "eine IPv6-Adresse steht in eckigen Klammern, etwa ftp://[::1]:21/"},
+    {3305, "ein Steuerzeichen im Benutzernamen, Kennwort oder Rechnernamen"},
+    {3306, "Liste zu groß für den Zwischenspeicher, Bytes:"},
+
+    // Answers of the yes/no box
+    {3400, "Ja"},
+    {3401, "Nein"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -1,0 +1,368 @@
+#include "shell/Shell.h"
+
+#include "engine/FtpUrl.h"
+#include "engine/Session.h"
+#include "engine/TFtpClientLink.h"
+#include "ftpclient/FtpCli.h"
+#include "language/Language.h"
+#include "platform/AppFolder.h"
+#include "platform/CodePage.h"
+#include "platform/UserStore.h"
+#include "shell/PreferenceAdapter.h"
+#include "sites/Bookmarks.h"
+#include "skins/Skin.h"
+#include "skins/SkinFolder.h"
+#include "skins/widgets/SkinTheme.h"
+#include "transport/WSocketResolve.h"
+#include "workspace/LogView.h"
+#include "workspace/MainWindow.h"
+#include "workspace/WindowUi.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace shell {
+namespace {
+
+constexpr const char* EnglishLibrary = "english.dll";
+constexpr const char* EnglishMissing = "Fatal error: english.dll not found";
+// Texts of the close question; they are the program's own, in English.
+constexpr const char* CloseCaption = "Exit KivFTP";
+constexpr const char* DownloadRunning = "Download is in progress. Break connection?";
+constexpr const char* UploadRunning = "Upload is in progress. Break connection?";
+constexpr int TextRestore = 3000;  // the tray menu's "&Restore"
+constexpr int TextExit = 204;
+
+std::string nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString(); }
+
+QString screenText(int number) { return language::CurrentLanguage().GetDisplayText(number); }
+
+// What loading a skin asks of the windows.
+class ShellSkinHost : public skins::SkinHost {
+public:
+    ShellSkinHost(engine::Session& session, workspace::WindowUi& ui) : session_(session), ui_(ui) {}
+    void logLine(const std::string& line) override { session_.LogLine(line); }
+    std::string getText(int number) override { return language::GetText(number); }
+    void showMessage(skins::SkinReport how, const std::string& text) override
+    {
+        if (how == skins::SkinReport::PlainMessageBox) {
+            QMessageBox::warning(nullptr, QStringLiteral("KivFTP"), QString::fromLocal8Bit(text.c_str()));
+            return;
+        }
+        engine::DialogStrings d;
+        d.message = text;
+        d.caption = language::GetText(1);
+        ui_.MessageWindow(d);
+    }
+
+private:
+    engine::Session& session_;
+    workspace::WindowUi& ui_;
+};
+
+preferences::Bounds boundsOf(const QWidget& w)
+{
+    const QRect r = w.geometry();
+    return {r.top(), r.left(), r.width(), r.height()};
+}
+
+}  // namespace
+
+Shell::Shell(ShellOptions options) : options_(std::move(options))
+{
+    if (!options_.trayAvailable)
+        options_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!options_.fatalMessage)
+        options_.fatalMessage = [](const std::string& text) {
+            QMessageBox::critical(nullptr, QStringLiteral("KivFTP"), QString::fromLocal8Bit(text.c_str()));
+        };
+}
+
+Shell::~Shell()
+{
+    if (link_)
+        link_->Attach(nullptr);
+}
+
+std::optional<std::string> Shell::fatalCheck(const std::string& appFolder) const
+{
+    const skins::DefaultSkinCheck skin = skins::CheckDefaultSkin(appFolder);
+    if (!skin.ok)
+        return skin.message;
+    if (!skins::ExistsInFolder(appFolder, EnglishLibrary))
+        return std::string(EnglishMissing);
+    return std::nullopt;
+}
+
+bool Shell::Start(const QStringList& arguments)
+{
+    initialising_ = true;
+    started_ = false;
+    const std::string app = platform::applicationFolder();
+    if (auto fatal = fatalCheck(app)) {
+        options_.fatalMessage(*fatal);
+        return false;
+    }
+    QDir().mkpath(QString::fromStdString(app + "Temp"));
+    createWindows();  // the session empties session.log as it is made
+    if (options_.registerFtpHandler)
+        engine::RegisterFtpHandler(QCoreApplication::applicationFilePath().toStdString(), app + "UrlIcon.ico");
+
+    preferences::Preferences& p = prefs();
+    store_ = std::make_unique<platform::UserStore>();
+    store_->load();
+    preferences::ReadRootKey(*store_, p, [](const std::string& file) {
+        return language::CurrentLanguage().LoadLanguage(file);
+    });
+    writeOpeningLines(app);
+    preferences::PrepareSession(p, *sites_, app);
+    window_->retranslate();
+    restoreGeometry();
+    loadSkin();
+    window_->show();
+    ui_->SetLocalFolderBox(p.LastDir);
+    session_->g_LocalDir = p.LastDir;
+    session_->ShowIdleStatus();
+    session_->UpdateCaption();
+    session_->RefreshCommands();
+    if (p.Maximized)
+        SetWindowState(StateMaximized);
+
+    started_ = true;
+    if (!arguments.isEmpty())
+        session_->OpenFtpUrl(arguments.front().toStdString());
+    initialising_ = false;
+    return true;
+}
+
+void Shell::createWindows()
+{
+    sites_ = std::make_unique<sites::SiteTable>();
+    skin_ = std::make_unique<skins::CurrentSkin>(platform::applicationFolder());
+    theme_ = std::make_unique<skins::SkinTheme>(*skin_);
+    theme_->setTextSource(screenText);
+    window_ = std::make_unique<workspace::MainWindow>(*theme_);
+    ui_ = std::make_unique<workspace::WindowUi>(*window_, *theme_);
+    client_ = std::make_unique<kiv::TFtpClient>();
+    link_ = std::make_unique<engine::TFtpClientLink>(*client_);
+    prefAdapter_ = std::make_unique<PreferenceAdapter>(prefs());
+    session_ = std::make_unique<engine::Session>(*link_, *ui_, *prefAdapter_,
+                                                 [](int n) { return language::GetText(n); });
+    link_->Attach(session_.get());
+    ui_->attach(*session_);
+    workspace::MainWindowHooks hooks;
+    hooks.closeQuery = [this] { return CloseQuery(); };
+    hooks.setState = [this](int s) { SetWindowState(s); };
+    hooks.state = [this] { return state_; };
+    hooks.exit = [this] { ExitCommand(); };
+    hooks.connectToBookmark = [this](int i) { connectToBookmark(i); };
+    hooks.askInput = [this](engine::DialogStrings& d) { return ui_->InputBox(d); };
+    window_->attach(*session_, *sites_, std::move(hooks));
+}
+
+void Shell::writeOpeningLines(const std::string& appFolder)
+{
+    engine::Session& s = *session_;
+    s.LogLine("Status : KivFTP 1.0");
+    s.LogLine("Status : " + language::GetText(365) + " " + nowText());
+    s.LogLine("Status : " + language::GetText(366) + " \"session.log\"");
+    s.LogLine(".log ApplicationDir = " + appFolder);
+    s.LogLine("Status : " + language::GetText(367) + " " + WinsockInfo().szDescription);
+}
+
+void Shell::restoreGeometry()
+{
+    preferences::Preferences& p = prefs();
+    preferences::ReadMainWindow(*store_, p);
+    preferences::ReadPrefencesKey(*store_, p);
+    window_->setGeometry(p.Left, p.Top, p.Width, p.Height);
+    // A first run has no stored split: the panes take all but the log's strip.
+    const int statusHeight = p.MainWindowRead ? p.StatusHeight : 0;
+    const int dirWidth = p.MainWindowRead ? p.DirWidth : 0;
+    window_->setSplitPercents(statusHeight, dirWidth, p.QueueHeight);
+    normal_ = {p.Top, p.Left, p.Width, p.Height};
+}
+
+void Shell::loadSkin()
+{
+    preferences::Preferences& p = prefs();
+    ShellSkinHost host(*session_, *ui_);
+    skin_->ResolveCurrentSkin(p.CurrentSkin, host);
+    skin_->LoadSkin(p.SkinCursors, host);
+    theme_->reload();
+    // A skin whose folder holds every file can still have a bitmap that does
+    // not read; drawing it would leave holes, so the default skin takes over.
+    const std::string broken = theme_->firstUnreadableBitmap();
+    if (!broken.empty() && skin_->name() != preferences::DefaultSkin) {
+        session_->LogLine("Fatal : " + language::GetText(350) + " " + skin_->name() + " - " + broken);
+        engine::DialogStrings d;
+        d.caption = language::GetText(1);
+        d.message = language::GetText(350) + " " + skin_->name() + ": " + broken;
+        skin_->ResolveCurrentSkin(preferences::DefaultSkin, host);
+        skin_->LoadSkin(p.SkinCursors, host);
+        theme_->reload();
+        ui_->MessageWindow(d);
+    }
+    window_->applySkin();
+}
+
+void Shell::connectToBookmark(int index)
+{
+    if (!sites_->isUsed(index))
+        return;
+    const sites::TBookmark& b = sites_->Bookmarks[static_cast<std::size_t>(index)];
+    if (b.Kind != sites::bkSite)
+        return;
+    sites_->CurrentBookmark = index;
+    engine::SiteConnection site;
+    site.label = b.Label.str();
+    site.host = b.Host.str();
+    site.port = b.Port;
+    site.user = b.User.str();
+    site.password = sites::DecodePassword(b.Password.str());
+    site.localDir = b.LocalDir.str();
+    site.remoteDir = b.RemoteDir.str();
+    session_->ConnectToSite(site);
+}
+
+// ---- window states ----
+
+void Shell::rememberNormalBounds()
+{
+    if (state_ == StateNormal)
+        normal_ = boundsOf(*window_);
+}
+
+void Shell::SetWindowState(int state)
+{
+    workspace::MainWindow& w = *window_;
+    switch (state) {
+    case StateMinimized:
+        rememberNormalBounds();
+        if (prefs().SystemTray && options_.trayAvailable()) {
+            w.hide();
+            showTray();
+        } else {
+            w.showMinimized();
+        }
+        state_ = StateMinimized;
+        break;
+    case StateMaximized: {
+        if (w.isMinimized())
+            w.showNormal();
+        rememberNormalBounds();
+        QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            w.setGeometry(screen->availableGeometry());
+        state_ = StateMaximized;
+        break;
+    }
+    default:
+        if (tray_ && tray_->isVisible() && w.isHidden()) {
+            w.show();
+            hideTray();
+        }
+        if (w.isMinimized())
+            w.showNormal();
+        w.setGeometry(normal_.Left, normal_.Top, normal_.Width, normal_.Height);
+        state_ = StateNormal;
+        break;
+    }
+    w.update();
+}
+
+void Shell::showTray()
+{
+    if (!tray_) {
+        tray_ = std::make_unique<QSystemTrayIcon>(window_->windowIcon());
+        tray_->setObjectName("trayIcon");
+        trayMenu_ = std::make_unique<QMenu>();
+        QAction* restore = trayMenu_->addAction(screenText(TextRestore));
+        restore->setObjectName("tray_Restore");
+        QObject::connect(restore, &QAction::triggered, [this] { SetWindowState(StateNormal); });
+        QAction* exit = trayMenu_->addAction(screenText(TextExit));
+        exit->setObjectName("tray_Exit");
+        QObject::connect(exit, &QAction::triggered, [this] { ExitCommand(); });
+        tray_->setContextMenu(trayMenu_.get());
+        QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::DoubleClick || r == QSystemTrayIcon::Trigger)
+                SetWindowState(StateNormal);
+        });
+    }
+    tray_->setToolTip(window_->windowTitle());
+    tray_->show();
+}
+
+void Shell::hideTray()
+{
+    if (tray_)
+        tray_->hide();
+}
+
+// ---- closing ----
+
+bool Shell::CloseQuery()
+{
+    engine::Session& s = *session_;
+    const char* question = nullptr;
+    if (s.g_Connected && s.g_Status == engine::gsDownload)
+        question = DownloadRunning;
+    else if (s.g_Connected && s.g_Status == engine::gsUpload)
+        question = UploadRunning;
+    if (!question)
+        return true;
+    engine::DialogStrings d;
+    d.message = question;
+    d.caption = CloseCaption;
+    if (ui_->YesNoDialog(d) != engine::DialogResult::Yes)
+        return false;
+    s.v_FTPAbort();
+    return true;
+}
+
+void Shell::ExitCommand()
+{
+    engine::Session& s = *session_;
+    if (s.g_Connected) {
+        if (s.g_Status != engine::gsIdle)
+            client_->Synchronize(&kiv::TCustomFtpCli::Abort);
+        else
+            client_->Synchronize(&kiv::TCustomFtpCli::Quit);
+    }
+    window_->close();
+}
+
+void Shell::Shutdown()
+{
+    if (initialising_ || shutDown_ || !session_)
+        return;
+    shutDown_ = true;
+    engine::Session& s = *session_;
+    preferences::Preferences& p = prefs();
+    s.StopKeepAlive();
+    started_ = false;
+    if (s.g_Connected)
+        s.ftp_Disconnect();
+    s.LogLine("Status : Current time is " + nowText());
+    s.LogLine("Status : KivFTP Shutdown");
+    window_->logList().flushNow();
+    sites_->SaveBookmarks(platform::applicationFolder());
+    preferences::SetMainWindowBounds(p, static_cast<preferences::WindowState>(state_), normal_, boundsOf(*window_));
+    p.QueueHeight = window_->queueHeightPercent();
+    p.StatusHeight = preferences::ClampPanePercent(window_->statusHeightPercent());
+    p.DirWidth = preferences::ClampPanePercent(window_->dirWidthPercent());
+    p.CurrentSkin = skin_->nameToSave();
+    p.Language = language::CurrentLanguage().FileName();
+    if (!s.g_LocalDir.empty())
+        p.LastDir = s.g_LocalDir;
+    preferences::WritePreferences(*store_, p);
+    store_->save();
+    hideTray();
+}
+
+}  // namespace shell

@@ -1,0 +1,117 @@
+#pragma once
+// The program's entry and exit: the fatal start-up checks, loading the
+// preferences, sites, language and skin, the main window's three states and
+// the tray icon, the close question and the exit command, and saving
+// everything at shutdown.
+#include "preferences/Preferences.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QSystemTrayIcon;
+class QMenu;
+
+namespace engine {
+class Session;
+class TFtpClientLink;
+}
+namespace kiv {
+class TFtpClient;
+}
+namespace platform {
+class UserStore;
+}
+namespace sites {
+class SiteTable;
+}
+namespace skins {
+class CurrentSkin;
+class SkinTheme;
+}
+namespace workspace {
+class MainWindow;
+class WindowUi;
+}
+
+namespace shell {
+
+class PreferenceAdapter;
+
+struct ShellOptions {
+    // Whether the desktop shows a tray; tests choose.
+    std::function<bool()> trayAvailable;
+    // Shows a fatal start-up message before any skinned window exists.
+    std::function<void(const std::string& text)> fatalMessage;
+    // Registers the program as the desktop's handler of ftp links.
+    bool registerFtpHandler = true;
+};
+
+enum WindowStateCode { StateNormal = 0, StateMinimized = 1, StateMaximized = 2 };
+
+class Shell {
+public:
+    explicit Shell(ShellOptions options = {});
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+
+    // Start-up. False after a fatal check: the message was shown and nothing
+    // will be stored.
+    bool Start(const QStringList& arguments);
+    // Shutdown: saves sites, geometry and preferences (not after a fatal start).
+    void Shutdown();
+
+    // Normal, minimised (to the tray when asked and possible) or maximised.
+    void SetWindowState(int state);
+    int windowState() const { return state_; }
+    // Asked when the user closes the main window.
+    bool CloseQuery();
+    // The exit command of the menu, toolbar and tray.
+    void ExitCommand();
+
+    bool started() const { return started_; }
+    workspace::MainWindow& window() { return *window_; }
+    workspace::WindowUi& ui() { return *ui_; }
+    engine::Session& session() { return *session_; }
+    kiv::TFtpClient& client() { return *client_; }
+    sites::SiteTable& sites() { return *sites_; }
+    skins::SkinTheme& theme() { return *theme_; }
+    preferences::Preferences& prefs() { return preferences::Prefs(); }
+    QSystemTrayIcon* trayIcon() { return tray_.get(); }
+
+private:
+    std::optional<std::string> fatalCheck(const std::string& appFolder) const;
+    void createWindows();
+    void writeOpeningLines(const std::string& appFolder);
+    void restoreGeometry();
+    void loadSkin();
+    void connectToBookmark(int index);
+    void rememberNormalBounds();
+    void showTray();
+    void hideTray();
+
+    ShellOptions options_;
+    bool initialising_ = false;
+    bool started_ = false;
+    bool shutDown_ = false;
+    int state_ = StateNormal;
+    preferences::Bounds normal_;
+    std::unique_ptr<platform::UserStore> store_;
+    std::unique_ptr<sites::SiteTable> sites_;
+    std::unique_ptr<skins::CurrentSkin> skin_;
+    std::unique_ptr<skins::SkinTheme> theme_;
+    std::unique_ptr<workspace::MainWindow> window_;
+    std::unique_ptr<workspace::WindowUi> ui_;
+    std::unique_ptr<kiv::TFtpClient> client_;
+    std::unique_ptr<engine::TFtpClientLink> link_;
+    std::unique_ptr<PreferenceAdapter> prefAdapter_;
+    std::unique_ptr<engine::Session> session_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QMenu> trayMenu_;
+};
+
+}  // namespace shell

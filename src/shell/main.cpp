@@ -1,0 +1,49 @@
+// kivftp: the desktop program. Opens the main window; an ftp:// address given
+// as the first argument is opened at once.
+#include "shell/Shell.h"
+#include "workspace/MainWindow.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without a display the toolkit would abort with a message about plugins;
+// say what is wrong and what to do instead.
+bool haveDisplay()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return true;
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    ::setenv("TZ", ":/etc/localtime", 0);
+    if (!haveDisplay()) {
+        std::fprintf(stderr,
+                     "kivftp: no display (DISPLAY is not set); run it as 'xvfb-run -a scripts/run.sh', "
+                     "or use the console front build/app/kivftp-cli\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    shell::Shell shell;
+    if (!shell.Start(args))
+        return 1;
+    QObject::connect(&shell.window(), &workspace::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    const int code = app.exec();
+    shell.Shutdown();
+    return code;
+}

@@ -1,0 +1,129 @@
+#pragma once
+// The small modal boxes every part of the program asks through: the yes/no
+// question (window 4), the input box (3), the message window (11) and the
+// resume dialog (2) of a download whose target exists.
+#include "engine/EngineUi.h"
+#include "skins/widgets/SkinnedDialog.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace engine {
+class InputBoxKeys;
+}
+
+namespace skins {
+
+class TMyBtn;
+
+// Language texts the boxes ask for.
+inline constexpr int TextOk = 406;
+inline constexpr int TextCancel = 557;
+inline constexpr int TextResumeTransfer = 550;
+inline constexpr int TextResumeUnderNewName = 551;
+inline constexpr int TextResumeRenameHint = 552;
+inline constexpr int TextResumeQuestion = 553;
+inline constexpr int TextResume = 554;
+inline constexpr int TextOverwrite = 555;
+inline constexpr int TextSkip = 556;
+inline constexpr int TextApplyToAll = 558;
+inline constexpr int TextRename = 559;
+inline constexpr int TextYes = 3400;
+inline constexpr int TextNo = 3401;
+
+class BoxBody;
+class WrappedText;
+
+class YesNoBox : public SkinnedDialog {
+    Q_OBJECT
+public:
+    explicit YesNoBox(SkinTheme& theme, QWidget* parent = nullptr);
+    engine::DialogResult ask(const engine::DialogStrings& d);  // "yesButton", "noButton"
+    void applySkin() override;
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    BoxBody* box_;
+    WrappedText* message_;
+    TMyBtn* yes_;
+    TMyBtn* no_;
+};
+
+class InputBox : public SkinnedDialog {
+    Q_OBJECT
+public:
+    explicit InputBox(SkinTheme& theme, QWidget* parent = nullptr);
+    engine::DialogResult ask(engine::DialogStrings& d);  // "inputEdit", "okButton", "cancelButton"
+    void applySkin() override;
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void pressOk();
+    void pressEnter();
+    BoxBody* box_;
+    WrappedText* message_;
+    QLineEdit* edit_;
+    TMyBtn* ok_;
+    TMyBtn* cancel_;
+    engine::InputBoxKeys* keys_ = nullptr;  // while asking
+};
+
+class MessageWindow : public SkinnedDialog {
+    Q_OBJECT
+public:
+    explicit MessageWindow(SkinTheme& theme, QWidget* parent = nullptr);
+    void show(const engine::DialogStrings& d);  // "okButton"
+    using QWidget::show;
+    void applySkin() override;
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    BoxBody* box_;
+    WrappedText* message_;
+    TMyBtn* ok_;
+};
+
+class ResumeBox : public SkinnedDialog {
+    Q_OBJECT
+public:
+    explicit ResumeBox(SkinTheme& theme, QWidget* parent = nullptr);
+    // "resumeButton", "renameButton", "overwriteButton", "cancelButton",
+    // "skipButton", "applyToAll", "nameEdit"; returns the existing-file action.
+    int ask(engine::ResumeQuestion& q);
+    void applySkin() override;
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void choose(int action);
+    void startRename();
+    void finishRename();
+    QList<TMyBtn*> buttons() const;
+    BoxBody* box_;
+    WrappedText* message_;
+    TMyBtn* resume_;
+    TMyBtn* rename_;
+    TMyBtn* overwrite_;
+    TMyBtn* skip_;
+    TMyBtn* cancel_;
+    QCheckBox* applyToAll_;
+    QLineEdit* nameEdit_;
+    engine::ResumeQuestion* question_ = nullptr;
+    bool renaming_ = false;
+};
+
+}  // namespace skins

@@ -1,0 +1,87 @@
+#include "workspace/WindowUi.h"
+
+#include "engine/Session.h"
+#include "platform/CodePage.h"
+#include "skins/widgets/Boxes.h"
+#include "workspace/LogView.h"
+#include "workspace/MainWindow.h"
+#include "workspace/PaneListView.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace workspace {
+
+WindowUi::WindowUi(MainWindow& window, skins::SkinTheme& theme)
+    : window_(window),
+      yesNo_(std::make_unique<skins::YesNoBox>(theme, &window)),
+      input_(std::make_unique<skins::InputBox>(theme, &window)),
+      message_(std::make_unique<skins::MessageWindow>(theme, &window)),
+      resume_(std::make_unique<skins::ResumeBox>(theme, &window))
+{
+    openWithDesktop = [](const std::string& target) {
+        const QString t = QString::fromStdString(target);
+        const QUrl url = t.contains(QStringLiteral("://")) ? QUrl(t) : QUrl::fromLocalFile(t);
+        return QDesktopServices::openUrl(url);
+    };
+}
+
+WindowUi::~WindowUi() = default;
+
+engine::DialogResult WindowUi::YesNoDialog(const engine::DialogStrings& d) { return yesNo_->ask(d); }
+engine::DialogResult WindowUi::InputBox(engine::DialogStrings& d) { return input_->ask(d); }
+void WindowUi::MessageWindow(const engine::DialogStrings& d) { message_->show(d); }
+int WindowUi::ResumeDialog(engine::ResumeQuestion& q) { return resume_->ask(q); }
+
+void WindowUi::LogLineAdded(const std::string& line) { window_.logList().appendLine(line); }
+
+void WindowUi::StatusFieldChanged(int index, const std::string& text, bool)
+{
+    // Status fields 0..4 are the bar's; the engine keeps more for itself.
+    if (index >= 0 && index < skins::StatusFieldCount)
+        window_.setStatusField(index, platform::decodeFileName(text));
+}
+
+void WindowUi::SetCaption(const std::string& caption) { window_.setCaption(platform::decodeFileName(caption)); }
+
+void WindowUi::SetTaskbarTitle(const std::string& title)
+{
+    window_.setWindowTitle(platform::decodeFileName(title));
+    window_.setStatusField(4, platform::decodeFileName(title));
+    if (taskbarTitleChanged)
+        taskbarTitleChanged(title);
+}
+
+void WindowUi::RefreshCommands() { window_.refreshCommands(); }
+void WindowUi::QueueViewChanged() { window_.updateQueueView(); }
+void WindowUi::ClearRemotePane() { window_.paneChanged(2); }
+
+void WindowUi::SetLocalFolderBox(const std::string& folder) { window_.showLocalFolder(folder); }
+
+void WindowUi::FocusLocalAndRefresh()
+{
+    ListLocalDir();
+    window_.paneView(1).setFocus();
+    window_.setActivePane(1);
+}
+
+void WindowUi::PaneChanged(int pane) { window_.paneChanged(pane); }
+
+void WindowUi::ShellOpen(const std::string& target)
+{
+    if (openWithDesktop)
+        openWithDesktop(target);
+}
+
+void WindowUi::AddRecentDocument(const std::string&) {}
+
+void WindowUi::ViewFileInternal(const std::string& path)
+{
+    // The program's own viewer window comes with the viewer work; until then
+    // the desktop shows the file.
+    ShellOpen(path);
+}
+
+void WindowUi::ListLocalDir() { window_.listLocalFolder(); }
+
+}  // namespace workspace

@@ -1,0 +1,71 @@
+#pragma once
+// The window's side of the engine: every EngineUi call turned into what the
+// user sees (log lines, status fields, caption, queue, panes) or is asked
+// (the small boxes and the resume dialog).
+#include "engine/EngineUi.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Session;
+}
+namespace skins {
+class SkinTheme;
+class YesNoBox;
+class InputBox;
+class MessageWindow;
+class ResumeBox;
+}
+
+namespace workspace {
+
+class MainWindow;
+
+class WindowUi : public engine::EngineUi {
+public:
+    WindowUi(MainWindow& window, skins::SkinTheme& theme);
+    ~WindowUi() override;
+
+    void attach(engine::Session& session) { session_ = &session; }
+
+    // Opens documents and addresses; the desktop's handler unless replaced (tests).
+    std::function<bool(const std::string& target)> openWithDesktop;
+    // The application's title follows the task-bar title (Part of the chrome).
+    std::function<void(const std::string& title)> taskbarTitleChanged;
+
+    engine::DialogResult YesNoDialog(const engine::DialogStrings& d) override;
+    engine::DialogResult InputBox(engine::DialogStrings& d) override;
+    void MessageWindow(const engine::DialogStrings& d) override;
+    void LogLineAdded(const std::string& line) override;
+    void StatusFieldChanged(int index, const std::string& text, bool repaint) override;
+    void SetCaption(const std::string& caption) override;
+    void SetTaskbarTitle(const std::string& title) override;
+    void RefreshCommands() override;
+    void QueueViewChanged() override;
+    void ClearRemotePane() override;
+    void SetLocalFolderBox(const std::string& folder) override;
+    void FocusLocalAndRefresh() override;
+    void PaneChanged(int pane) override;
+    void ShellOpen(const std::string& target) override;
+    int ResumeDialog(engine::ResumeQuestion& q) override;
+    void AddRecentDocument(const std::string& path) override;
+    void ViewFileInternal(const std::string& path) override;
+    void ListLocalDir() override;
+
+    skins::YesNoBox& yesNoBox() { return *yesNo_; }
+    skins::InputBox& inputBox() { return *input_; }
+    skins::MessageWindow& messageWindow() { return *message_; }
+    skins::ResumeBox& resumeBox() { return *resume_; }
+
+private:
+    MainWindow& window_;
+    engine::Session* session_ = nullptr;
+    std::unique_ptr<skins::YesNoBox> yesNo_;
+    std::unique_ptr<skins::InputBox> input_;
+    std::unique_ptr<skins::MessageWindow> message_;
+    std::unique_ptr<skins::ResumeBox> resume_;
+};
+
+}  // namespace workspace

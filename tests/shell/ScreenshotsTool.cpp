@@ -1,0 +1,196 @@
+// Renders the real program into PNGs, one per scene, in every shipped skin
+// and language: kivftp-screenshots OUTDIR (scripts/screenshots.sh runs it
+// under a virtual X server). A scene is the real main window or box, driven
+// as a user would drive it, against a local pyftpdlib server.
+#include "engine/Session.h"
+#include "platform/AppFolder.h"
+#include "platform/UserStore.h"
+#include "preferences/Preferences.h"
+#include "ServerProcess.h"
+#include "shell/Shell.h"
+#include "skins/widgets/SkinnedDialog.h"
+#include "TestSupport.h"
+#include "workspace/LogView.h"
+#include "workspace/MainWindow.h"
+#include "workspace/WindowUi.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Look {
+    const char* skin;
+    const char* language;
+    const char* tag;
+};
+constexpr Look Looks[] = {
+    {"Default", "english.dll", "default-en"},
+    {"Default", "german.dll", "default-de"},
+    {"Dark", "english.dll", "dark-en"},
+    {"Dark", "german.dll", "dark-de"},
+};
+
+class Studio {
+public:
+    Studio(std::string outDir, std::string scratch) : out_(std::move(outDir)), scratch_(std::move(scratch)) {}
+
+    bool shootAll()
+    {
+        const std::string served = scratch_ + "/served";
+        fs::create_directories(served + "/pub/docs");
+        kivtest::writeFile(served + "/README.txt", "Welcome to the KivFTP demo server.\n");
+        kivtest::writeFile(served + "/pub/sample.bin", std::string(200000, 's'));
+        kivtest::writeFile(served + "/pub/large.bin", std::string(8 * 1024 * 1024, 'l'));
+        kivtest::writeFile(served + "/pub/second.bin", std::string(1024 * 1024, 'l'));
+        kivtest::writeFile(served + "/pub/docs/notes.txt", "line one\nline two\n");
+        server_ = kivtest::startPyFtpd(served, {"--throttle", "300000"});
+        if (!server_ || !server_->started())
+            return false;
+        for (const Look& look : Looks)
+            shootLook(look);
+        return true;
+    }
+
+private:
+    void shootLook(const Look& look)
+    {
+        const std::string home = scratch_ + "/" + look.tag;
+        const std::string local = home + "/local";
+        fs::create_directories(home + "/config/kivftp");
+        fs::create_directories(local);
+        kivtest::writeFile(local + "/photo.jpg", std::string(123456, 'p'));
+        kivtest::writeFile(local + "/notes.txt", "notes\n");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/config"));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home + "/data"));
+        std::ofstream(home + "/config/kivftp/kivftp.reg")
+            << "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\KivFTP 1.0]\n\"Current skin\"=\"" << look.skin
+            << "\"\n\"Language\"=\"" << look.language << "\"\n\"Last Dir\"=\"" << local << "\"\n"
+            // A split that leaves the log room to show the session.
+            << "\n[HKEY_CURRENT_USER\\SOFTWARE\\KivFTP 1.0\\Main Window]\n\"Top\"=dword:00000064\n"
+            << "\"Left\"=dword:00000096\n\"Width\"=dword:000002ee\n\"Height\"=dword:000001f4\n"
+            << "\"QueueHeight\"=dword:00000028\n\"StatusHeight\"=dword:00000037\n\"DirWidth\"=dword:00000032\n";
+        preferences::Prefs() = preferences::Preferences{};
+        shell::ShellOptions o;
+        o.registerFtpHandler = false;
+        o.trayAvailable = [] { return false; };
+        shell::Shell sh(o);
+        if (!sh.Start({}))
+            return;
+        workspace::MainWindow& w = sh.window();
+        engine::Session& s = sh.session();
+        settle(300);
+        grab(w, look, "main-disconnected");
+
+        preferences::Preferences& p = sh.prefs();
+        p.HostName = "127.0.0.1";
+        p.HostPort = server_->port();
+        p.User = "user";
+        p.Passwd = "pass";
+        p.RemoteDir = "/pub";
+        s.ConnectCurrent();
+        kivtest::waitUntil([&] { return s.g_Connected && s.g_Status == engine::gsIdle; }, 15000);
+        settle(300);
+        grab(w, look, "main-connected");
+
+        for (const char* name : {"large.bin", "second.bin"}) {
+            const int i = s.RemotePane.indexOfName(name);
+            if (i >= 0)
+                s.RemotePane.setSelected(i, true);
+        }
+        s.mnu_DownloadClick();
+        kivtest::waitUntil([&] { return s.g_Status == engine::gsDownload; }, 15000);
+        settle(1500);
+        grab(w, look, "main-download");
+
+        boxes(sh, look);
+        s.mnu_AbortClick();
+        kivtest::waitUntil([&] { return s.g_Status == engine::gsIdle; }, 15000);
+
+        sh.SetWindowState(shell::StateMaximized);
+        settle(300);
+        grab(w, look, "main-maximized");
+        sh.SetWindowState(shell::StateNormal);
+        sh.Shutdown();
+    }
+
+    void boxes(shell::Shell& sh, const Look& look)
+    {
+        workspace::WindowUi& ui = sh.ui();
+        engine::DialogStrings d;
+        d.caption = "KivFTP";
+        d.message = sh.session().GetText(369);
+        d.hint = sh.session().GetText(370);
+        shootBox(look, "box-yesno", [&] { ui.YesNoDialog(d); });
+        engine::DialogStrings in;
+        in.caption = sh.session().GetText(372);
+        in.message = sh.session().GetText(373) + ":";
+        in.hint = sh.session().GetText(374);
+        in.input = "ftp://";
+        shootBox(look, "box-input", [&] { ui.InputBox(in); });
+        engine::DialogStrings m;
+        m.caption = "KivFTP";
+        m.message = sh.session().GetText(359);
+        shootBox(look, "box-message", [&] { ui.MessageWindow(m); });
+        engine::ResumeQuestion q;
+        q.caption = "KivFTP";
+        q.fileName = "large.bin";
+        q.message = sh.session().GetText(553) + " \n\rlarge.bin?";
+        q.resumePossible = true;
+        shootBox(look, "box-resume", [&] { ui.ResumeDialog(q); });
+    }
+
+    // Shows a box, grabs it once it is painted, then closes it as Escape would.
+    void shootBox(const Look& look, const char* scene, const std::function<void()>& open)
+    {
+        skins::SkinnedDialog::setNextAnswerHook([this, look, scene](skins::SkinnedDialog& box) {
+            settle(300);
+            grab(box, look, scene);
+            box.done(0);
+        });
+        open();
+    }
+
+    void grab(QWidget& w, const Look& look, const char* scene)
+    {
+        const QString file = QString::fromStdString(out_ + "/" + scene + "-" + look.tag + ".png");
+        if (!w.grab().save(file))
+            std::cerr << "could not write " << file.toStdString() << "\n";
+        else
+            std::cout << file.toStdString() << "\n";
+    }
+
+    static void settle(int ms) { kivtest::pumpEvents(ms); }
+
+    std::string out_;
+    std::string scratch_;
+    std::unique_ptr<kivtest::ServerProcess> server_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::cerr << "usage: kivftp-screenshots OUTDIR\n";
+        return 2;
+    }
+    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+    kivtest::ScratchDir scratch;
+    // The application folder is a copy, so that the build's stays clean.
+    const std::string appDir = scratch.file("app");
+    fs::create_directories(appDir);
+    for (const char* entry : {"english.dll", "german.dll", "Skins"})
+        fs::copy(fs::path(KIV_APP_DIR) / entry, fs::path(appDir) / entry, fs::copy_options::recursive);
+    platform::setApplicationFolder(appDir + "/");
+    Studio studio(argv[1], scratch.path());
+    return studio.shootAll() ? 0 : 1;
+}

@@ -1,0 +1,70 @@
+// The log list: colours and shown text by line kind and reply code, and the
+// batching that keeps a flood of lines from stalling the window.
+#include "workspace/LogLines.h"
+#include "workspace/LogView.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using workspace::LogColor;
+
+TEST(LogLines, KindAndReplyCodeChooseTheColour)
+{
+    struct Case {
+        const char* line;
+        LogColor color;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Status : 550 No such file", LogColor::Fatal, "550 No such file"},
+        {"Status : 220 Welcome", LogColor::Message, "220 Welcome"},
+        {"Status : 226 Transfer complete", LogColor::Success, "226 Transfer complete"},
+        {"Status : 150 Opening", LogColor::Status, "150 Opening"},
+        {"Status : 331 Password required", LogColor::Status, "331 Password required"},
+        {"Status : 421 Closing", LogColor::Error, "421 Closing"},
+        {"Status : 221 Bye", LogColor::Success, "221 Bye"},
+        {"Status : Connected.", LogColor::Other, "Connected."},
+        {"Status : 05 not a reply", LogColor::Other, "05 not a reply"},
+        {"Command : RETR a", LogColor::Command, "RETR a"},
+        {"Success : done", LogColor::Success, "done"},
+        {"Error : Could not", LogColor::Error, "Could not"},
+        {"Fatal : Lost", LogColor::Fatal, "Lost"},
+        {"Something else", LogColor::Other, "Something else"},
+        {"Status :", LogColor::Other, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const workspace::LogLineLook look = workspace::LookOfLogLine(c.line);
+        EXPECT_EQ(look.color, c.color);
+        EXPECT_EQ(look.text, c.shown);
+    }
+}
+
+TEST(LogListView, AFloodOfLinesKeepsTheNewestWithinTheLimitAndShowsThemInOneBatch)
+{
+    workspace::LogListView view;
+    view.resize(400, 200);
+    view.show();
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 100000; ++i)
+        view.appendLine("Status : 150 line " + std::to_string(i));
+    // Nothing is shown line by line: the rows arrive with the next tick.
+    EXPECT_EQ(view.logModel().rowCount(), 0);
+    view.flushNow();
+    EXPECT_LT(t.elapsed(), 2000);
+    const auto& m = view.logModel();
+    ASSERT_GT(m.rowCount(), 0);
+    EXPECT_LE(m.rowCount(), 400);
+    EXPECT_EQ(m.line(m.rowCount() - 1), "Status : 150 line 99999");
+    // The list sheds its oldest 50 at a time, as the engine's own list does.
+    for (int i = 0; i < 60; ++i)
+        view.appendLine("Status : more " + std::to_string(i));
+    view.flushNow();
+    EXPECT_LE(m.rowCount(), 400);
+    EXPECT_EQ(m.line(m.rowCount() - 1), "Status : more 59");
+}
+
+}  // namespace
