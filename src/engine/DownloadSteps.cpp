@@ -608,13 +608,14 @@ void Session::JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly)
         FinishDownload(226, false);
         return;
     }
-    // The file is cut short (or longer than the server says it is): keep what
-    // arrived, never count it done, and let a retry continue it.
-    LogLine("Error : " + TextWith(3204, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}));
     if (arrived > expected) {
-        FailTransfer(TextWith(3210, {g_CurRemote, transferReply_}), false);
+        // More than the server has: no retry can mend that copy.
+        FailTransfer(TextWith(3212, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}), false);
         return;
     }
+    // The file is cut short: keep what arrived, never count it done, and let
+    // a retry continue it.
+    LogLine("Error : " + TextWith(3204, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}));
     RetryOrGiveUp(ftp_.ByteCount() > 0, false);
 }
 

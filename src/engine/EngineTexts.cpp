@@ -45,6 +45,7 @@ std::string PlaceholderText(int number)
         {3208, "Trying %s again in %s s"},
         {3209, "Gave up on %s after %s attempts that moved nothing: %s"},
         {3210, "%s: the server ended the transfer with: %s"},
+        {3212, "%s does not match the server's file: %s bytes arrived, the server has %s"},
     };
     auto it = texts.find(number);
     return it == texts.end() ? std::string("text ") + std::to_string(number) : it->second;

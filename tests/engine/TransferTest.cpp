@@ -439,6 +439,8 @@ TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
         {"no SIZE: the listing only warns", true, -1, 700, 500, 0, true, true,
          "Status : f.bin: 700 bytes arrived where the listing shows 1000; the listing may be out of date"},
         {"text mode is not measured", false, -1, 700, 0, 0, false, true, ""},
+        {"more than the server has", true, 1000, 1200, 0, 0, false, false,
+         "Error : f.bin does not match the server's file: 1200 bytes arrived, the server has 1000"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -467,9 +469,11 @@ TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
             s->FTPRequestDone(0, 0);
         }
         EXPECT_EQ(s->TransfersDone - doneBefore, r.done ? 1 : 0);
-        if (!r.done)
+        if (!r.done && r.arrived < 1000)
             EXPECT_EQ(ftp.requests.back(), "RestGet " + std::to_string(r.arrived) + " f.bin > " + local.file("f.bin"))
                 << "the partial copy is kept and continued";
+        else if (!r.done)
+            EXPECT_EQ(ftp.requests.back(), "Get f.bin > " + local.file("f.bin")) << "nothing a retry could mend";
         if (*r.logged)
             EXPECT_TRUE(shown(r.logged));
         ftp.announcedSize = -1;

@@ -313,6 +313,7 @@ constexpr Text kTexts[] = {
     {3209, "Gave up on %s after %s attempts that moved nothing: %s"},
     {3210, "%s: the server ended the transfer with: %s"},
     {3211, "Passive mode"},
+    {3212, "%s does not match the server's file: %s bytes arrived, the server has %s"},
 
     // ftp addresses and the listing cache
     {3300, "The address cannot be used:"},

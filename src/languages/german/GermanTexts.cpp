@@ -316,6 +316,7 @@ constexpr Text kTexts[] = {
     {3209, "%s aufgegeben nach %s Versuchen, die nichts übertragen haben: %s"},
     {3210, "%s: der Server hat die Übertragung beendet mit: %s"},
     {3211, "Passiver Modus"},
+    {3212, "%s passt nicht zur Datei auf dem Server: %s Bytes sind angekommen, der Server hat %s"},
 
     // ftp-Adressen und der Zwischenspeicher der Listen
     {3300, "Die Adresse ist nicht verwendbar:"},
