@@ -35,7 +35,10 @@ constexpr const char* EnglishMissing = "Fatal error: english.dll not found";
 constexpr const char* CloseCaption = "Exit KivFTP";
 constexpr const char* DownloadRunning = "Download is in progress. Break connection?";
 constexpr const char* UploadRunning = "Upload is in progress. Break connection?";
-constexpr int TextRestore = 3000;  // the tray menu's "&Restore"
+constexpr int TextRestore = 3000;
+// The web pages of site bookmarks show in the desktop's browser until the
+// program has a browser window of its own.
+constexpr const char* AboutBrowserEngine = "Web pages: the desktop's browser";  // the tray menu's "&Restore"
 constexpr int TextExit = 204;
 
 std::string nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString(); }
@@ -162,6 +165,7 @@ void Shell::createWindows()
     hooks.exit = [this] { ExitCommand(); };
     hooks.connectToBookmark = [this](int i) { connectToBookmark(i); };
     hooks.askInput = [this](engine::DialogStrings& d) { return ui_->InputBox(d); };
+    hooks.about = [this] { showAbout(); };
     window_->attach(*session_, *sites_, std::move(hooks));
 }
 
@@ -228,6 +232,16 @@ void Shell::connectToBookmark(int index)
     site.localDir = b.LocalDir.str();
     site.remoteDir = b.RemoteDir.str();
     session_->ConnectToSite(site);
+}
+
+void Shell::showAbout()
+{
+    engine::DialogStrings d;
+    d.caption = language::GetText(254);
+    d.message = language::GetText(1) + "\n" + "Qt " + qVersion() + "\n" + AboutBrowserEngine + "\n" +
+                language::GetText(3007) + ": " + skin_->name() + "\n" + language::GetText(3008) + ": " +
+                language::CurrentLanguage().LanguageName() + " (" + language::CurrentLanguage().FileName() + ")";
+    ui_->MessageWindow(d);
 }
 
 // ---- window states ----

@@ -90,6 +90,7 @@ private:
     void restoreGeometry();
     void loadSkin();
     void connectToBookmark(int index);
+    void showAbout();
     void rememberNormalBounds();
     void showTray();
     void hideTray();

@@ -150,7 +150,10 @@ void MainWindow::buildMenus()
     about->setObjectName("mnu_About");
     texts_.emplace_back(about, TextAbout);
     actionsByName_["mnu_About"] = about;
-    about->setEnabled(false);
+    connect(about, &QAction::triggered, this, [this] {
+        if (hooks_.about)
+            hooks_.about();
+    });
 
     buildPanePopups();
     menuBar_->setMenus(QList<QMenu*>(topMenus_.begin(), topMenus_.end()));
@@ -377,6 +380,7 @@ void MainWindow::refreshCommands()
         if (QAction* a = actions_[static_cast<std::size_t>(i)])
             a->setEnabled(on.test(static_cast<std::size_t>(i)));
     userCommandsMenu_->setEnabled(idleConnected);
+    action("mnu_About")->setEnabled(static_cast<bool>(hooks_.about));
 
     using TB = skins::ToolButton;
     const std::pair<TB, Command> buttons[] = {

@@ -51,6 +51,8 @@ struct MainWindowHooks {
     std::function<void(int index)> connectToBookmark;
     // The input box, for the panes' select-by-mask.
     std::function<engine::DialogResult(engine::DialogStrings&)> askInput;
+    // The about box.
+    std::function<void()> about;
     // Commands whose windows live elsewhere; absent ones stay disabled.
     std::map<Command, std::function<void()>> extra;
 };

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "workspace/LogView.h"
 #include "workspace/MainWindow.h"
+#include "ShellFixture.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -28,66 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A complete application folder of its own (a copy of the build's), with
-// the per-user store pointed into the same scratch folder.
-class ShellFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        scratch.useAsXdgHome();
-        app = scratch.file("app");
-        fs::create_directories(app);
-        for (const char* entry : {"english.dll", "german.dll", "Skins"})
-            fs::copy(fs::path(KIV_APP_DIR) / entry, fs::path(app) / entry, fs::copy_options::recursive);
-        platform::setApplicationFolder(app + "/");
-        preferences::Prefs() = preferences::Preferences{};
-    }
-    void TearDown() override
-    {
-        if (shell)
-            shell->Shutdown();
-        shell.reset();
-    }
-
-    // Starts the program; the tray's presence is the test's choice.
-    bool start(const QStringList& args = {}, bool trayAvailable = false)
-    {
-        shell::ShellOptions o;
-        o.trayAvailable = [trayAvailable] { return trayAvailable; };
-        o.fatalMessage = [this](const std::string& text) { fatal = text; };
-        shell = std::make_unique<shell::Shell>(o);
-        return shell->Start(args);
-    }
-    // Ends the program as closing the window does, and starts it again.
-    void restart()
-    {
-        shell->Shutdown();
-        shell.reset();
-        preferences::Prefs() = preferences::Preferences{};
-        ASSERT_TRUE(start());
-    }
-    std::string storePath() const { return platform::UserStore::defaultPath(); }
-    void writeStore(const std::string& text)
-    {
-        fs::create_directories(fs::path(storePath()).parent_path());
-        std::ofstream(storePath()) << text;
-    }
-    // Answers the next box by clicking one of its buttons.
-    static void answerNextBoxWith(const char* button)
-    {
-        skins::SkinnedDialog::setNextAnswerHook([button](skins::SkinnedDialog& box) {
-            auto* b = box.findChild<QWidget*>(button);
-            ASSERT_NE(b, nullptr) << button;
-            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        });
-    }
-
-    kivtest::ScratchDir scratch;
-    std::string app;
-    std::string fatal;
-    std::unique_ptr<shell::Shell> shell;
-};
 
 TEST_F(ShellFixture, EachFatalCheckStopsWithItsTextAndStoresNothing)
 {
@@ -190,41 +131,6 @@ TEST_F(ShellFixture, MinimiseGoesToTheTrayOnlyWhenAskedAndAvailable)
         shell.reset();
     }
 }
-
-// A served folder with a file that takes a while at the server's pace.
-class ShellLiveFixture : public ShellFixture {
-protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        served = scratch.file("served");
-        local = scratch.file("local");
-        fs::create_directories(served + "/pub");
-        fs::create_directories(local);
-        kivtest::writeFile(served + "/pub/big.bin", std::string(4 * 1024 * 1024, 'k'));
-        kivtest::writeFile(served + "/readme.txt", "hello\n");
-        server = kivtest::startPyFtpd(served, {"--throttle", "400000"});
-        ASSERT_TRUE(server && server->started());
-        // Downloads land in the local folder the program starts in.
-        writeStore("REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\KivFTP 1.0]\n\"Last Dir\"=\"" + local + "\"\n");
-    }
-    std::string address(const std::string& path) const
-    {
-        return "ftp://user:pass@127.0.0.1:" + std::to_string(server->port()) + path;
-    }
-    bool logHas(const std::string& text)
-    {
-        shell->window().logList().flushNow();
-        auto& m = shell->window().logList().logModel();
-        for (int i = 0; i < m.rowCount(); ++i)
-            if (m.line(i).find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::string served, local;
-    std::unique_ptr<kivtest::ServerProcess> server;
-};
 
 TEST_F(ShellLiveFixture, AnAddressOnTheCommandLineConnectsAndTheStatusFollows)
 {

@@ -298,6 +298,8 @@ constexpr Text kTexts[] = {
     {3004, "Define..."},
     {3005, "Parent folder"},
     {3006, "Copy file name"},
+    {3007, "Skin"},
+    {3008, "Language"},
 
     // Proxy choice and SOCKS proxy
     {3100, "Connecting through the SOCKS proxy"},

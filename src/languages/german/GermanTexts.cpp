@@ -301,6 +301,8 @@ constexpr Text kTexts[] = {
     {3004, "Festlegen..."},
     {3005, "Übergeordneter Ordner"},
     {3006, "Dateinamen kopieren"},
+    {3007, "Skin"},
+    {3008, "Sprache"},
 
     // Proxy choice and SOCKS proxy
     {3100, "Verbindung über den SOCKS-Proxy"},

@@ -49,6 +49,9 @@ int SkinnedDialog::execModal()
         loop.exec(QEventLoop::DialogExec);
     loop_ = nullptr;
     hide();
+    // The window the box was asked for takes the keyboard back.
+    if (QWidget* owner = parentWidget())
+        owner->window()->activateWindow();
     return result_;
 }
 
