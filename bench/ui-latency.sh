@@ -1,31 +1,51 @@
 #!/bin/bash
-# How responsive the window stays while it works: the real main window
-# (offscreen) downloads a 1 GiB file through the transfer queue from a local
-# vsftpd with the session log on, while a 1 ms timer records how late the
-# event loop comes round. Prints the longest gap and the 99th percentile next
-# to the console front's time for the same download. Not part of the test run.
+# How responsive the window stays while it works. The real main window
+# (offscreen) against a local vsftpd, with the session log on, while a 1 ms
+# timer records how late the event loop comes round:
+#   - a 1 GiB download through the transfer queue,
+#   - a remote folder of 100,000 entries, listed from the server,
+#   - a local folder of 100,000 files.
+# Each prints its wall time with the longest gap and the 99th percentile,
+# beside the console front's time for the same download and listing.
+# Not part of the test run.
 #
-#   bench/ui-latency.sh            (run as root: vsftpd needs it)
+#   bench/ui-latency.sh            (run as root: vsftpd needs it; BENCH_BYTES and
+#                                   BENCH_ENTRIES make a quicker run)
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KIV_BUILD:-$HERE/build}
+ENTRIES=${BENCH_ENTRIES:-100000}
 source "$HERE/bench/common.sh"
 bench_require vsftpd
 cmake --build "$BUILD" --target kivftp-ui-latency kivftp-cli >/dev/null
+TOOL=$BUILD/tests/shell/kivftp-ui-latency
 
 bench_workdir
-ROOT=$WORK/root; LOCAL=$WORK/local; APP=$WORK/app
-mkdir -p "$ROOT" "$LOCAL" "$APP"
+ROOT=$WORK/root; LOCAL=$WORK/local; APP=$WORK/app; MANY=$WORK/many
+mkdir -p "$ROOT/many" "$LOCAL" "$APP" "$MANY"
 make_big_file "$ROOT/big.bin"
+echo "making $ENTRIES files on each side ..."
+(cd "$ROOT/many" && seq -f "file-%06g.dat" "$ENTRIES" | xargs touch)
+(cd "$MANY" && seq -f "local-%06g.dat" "$ENTRIES" | xargs touch)
 start_vsftpd "$ROOT"
+export QT_QPA_PLATFORM=offscreen
 
-echo "window (offscreen), 1 GiB through the queue:"
-QT_QPA_PLATFORM=offscreen "$BUILD/tests/shell/kivftp-ui-latency" "$URL/" big.bin "$LOCAL"
-[ "$(sha256sum < "$LOCAL/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "window download: identical" ||
-  echo "window download: DIFFERENT"
-rm -f "$LOCAL"/*
-sync
-start=$(date +%s.%N)
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", b-a}'; }
+
+echo
+"$TOOL" download "$URL/" big.bin "$LOCAL"
+[ "$(sha256sum < "$LOCAL/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "  window download: identical" ||
+  echo "  window download: DIFFERENT"
+rm -f "$LOCAL"/*; sync
+t0=$(date +%s.%N)
 KIVFTP_APP_DIR=$APP "$BUILD/app/kivftp-cli" -q --timeout 0 --dir "$LOCAL" "$URL/big.bin"
-end=$(date +%s.%N)
-echo "console front, same download: $(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.2f", b-a}') s"
+echo "  console front, same download: $(seconds "$t0" "$(date +%s.%N)") s"
+
+echo
+"$TOOL" remote-list "$URL/" /many
+t0=$(date +%s.%N)
+KIVFTP_APP_DIR=$APP "$BUILD/app/kivftp-cli" -q --timeout 0 --ls "$URL/many/" > /dev/null
+echo "  console front --ls of the same folder: $(seconds "$t0" "$(date +%s.%N)") s"
+
+echo
+"$TOOL" local-list "$MANY"

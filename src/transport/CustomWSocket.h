@@ -7,6 +7,7 @@
 //
 // Error numbers in events, LastError and messages are Windows Sockets numbers
 // (10061 connection refused, 11001 host not found ...).
+#include <chrono>
 #include <netinet/in.h>
 
 #include <cstdint>
@@ -194,6 +195,9 @@ protected:
     void ChangeState(TSocketState NewState);
     void TryToSend();
     void ASyncReceive(uint16_t Error);
+    // How long one read notification may keep receiving before it lets the
+    // event loop run (the window repaints, timers fire).
+    static constexpr std::chrono::milliseconds ReceiveSlice{10};
     void PutDataInSendBuffer(const void* Data, int Len);
     void DeleteBufferedData();
     void SetLingerOption();

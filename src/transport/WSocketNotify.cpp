@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/SocketErrors.h"
 #include "transport/CustomWSocket.h"
@@ -257,6 +258,10 @@ void TCustomWSocket::WndProc(const TWSocketMessage& Msg)
 
 void TCustomWSocket::ASyncReceive(uint16_t Error)
 {
+    // Data that keeps arriving (a fast download) would keep this loop going
+    // for as long as the transfer lasts; after a short slice the event loop
+    // gets its turn, and the read notification brings the loop back at once.
+    const auto sliceEnd = std::chrono::steady_clock::now() + ReceiveSlice;
     for (;;) {
         FLastError = 0;
         const uint64_t recvCallsBefore = FRecvCalls;
@@ -282,6 +287,8 @@ void TCustomWSocket::ASyncReceive(uint16_t Error)
         if (::ioctl(FHSocket, FIONREAD, &count) < 0)
             break;
         if (count == 0)
+            break;
+        if (std::chrono::steady_clock::now() >= sliceEnd)
             break;
     }
     UpdateNotifiers();

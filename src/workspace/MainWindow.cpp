@@ -78,6 +78,8 @@ void MainWindow::buildBody()
     logList_ = new LogListView(statusArea_);
     queueList_ = new QueueListView(statusArea_);
     queueList_->hide();
+    logList_->setFont(PaneListView::ListFont());
+    queueList_->setFont(PaneListView::ListFont());
     // The stored splits go down to 10 %: no list may insist on more room.
     for (QWidget* w : {static_cast<QWidget*>(logList_), static_cast<QWidget*>(queueList_)})
         w->setMinimumSize(8, 8);

@@ -18,9 +18,19 @@ QColor toQColor(skins::Color c) { return QColor(skins::ColorRed(c), skins::Color
 
 }  // namespace
 
+QFont PaneListView::ListFont()
+{
+    // The lists' rows are 16 pixels high: an 11-pixel Arial-like face fits
+    // them with its descenders and leaves the columns their widths.
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    return f;
+}
+
 PaneListView::PaneListView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setFont(ListFont());
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     verticalScrollBar()->setSingleStep(1);
@@ -203,6 +213,9 @@ void PaneListView::selectRange(int from, int to)
 void PaneListView::mousePressEvent(QMouseEvent* event)
 {
     setFocus(Qt::MouseFocusReason);
+    // The pane becomes the active one even while its window has not got the
+    // keyboard yet (the focus then follows when it has).
+    emit gotFocus();
     const int row = rowAt(event->position().toPoint().y());
     pressPos_ = event->position().toPoint();
     pressedOnSelection_ = row >= 0 && model().isSelected(row);

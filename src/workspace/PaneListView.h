@@ -20,6 +20,8 @@ class PaneListView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 16;
+    // The font of the file lists, the log and the queue.
+    static QFont ListFont();
 
     explicit PaneListView(QWidget* parent = nullptr);
 

@@ -12,10 +12,15 @@
 #include "TestSupport.h"
 #include "workspace/LogView.h"
 #include "workspace/MainWindow.h"
+#include "workspace/PaneListView.h"
+#include "workspace/QueueView.h"
 #include "workspace/WindowUi.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -100,6 +105,18 @@ private:
         settle(300);
         grab(w, look, "main-connected");
 
+        // A selection in the remote pane while the local pane has the focus.
+        for (const char* name : {"docs", "sample.bin"})
+            if (const int i = s.RemotePane.indexOfName(name); i >= 0)
+                s.RemotePane.setSelected(i, true);
+        w.paneView(1).setFocus();
+        w.setActivePane(1);
+        settle(200);
+        grab(w, look, "main-inactive-selection");
+        popup(w, look, 1);
+        popup(w, look, 2);
+        s.RemotePane.clearSelection();
+
         for (const char* name : {"large.bin", "second.bin"}) {
             const int i = s.RemotePane.indexOfName(name);
             if (i >= 0)
@@ -110,6 +127,13 @@ private:
         settle(1500);
         grab(w, look, "main-download");
 
+        shootMenu(w.queueList().popup(), w, look, "popup-queue", [&] {
+            w.queueList().selectionModel()->select(w.queueList().model()->index(1, 0),
+                                                   QItemSelectionModel::ClearAndSelect);
+            w.queueList().preparePopup();
+        });
+        if (QMenu* command = w.findChild<QMenu*>("mnu_Command"))
+            shootMenu(*command, w, look, "menu-command", [] {});
         boxes(sh, look);
         s.mnu_AbortClick();
         kivtest::waitUntil([&] { return s.g_Status == engine::gsIdle; }, 15000);
@@ -145,6 +169,39 @@ private:
         q.message = sh.session().GetText(553) + " \n\rlarge.bin?";
         q.resumePossible = true;
         shootBox(look, "box-resume", [&] { ui.ResumeDialog(q); });
+    }
+
+    // Opens a pane's pop-up menu as a right-click would, and grabs it.
+    void popup(workspace::MainWindow& w, const Look& look, int pane)
+    {
+        QMenu* menu = w.findChild<QMenu*>(pane == 1 ? "LocalPopUp" : "RemotePopUp");
+        if (!menu)
+            return;
+        workspace::PaneListView& view = w.paneView(pane);
+        QTest::mouseClick(view.viewport(), Qt::RightButton, {}, QPoint(40, 8));
+        settle(300);
+        grabMenu(*menu, w, look, pane == 1 ? "popup-local" : "popup-remote");
+    }
+    void shootMenu(QMenu& menu, workspace::MainWindow& w, const Look& look, const char* scene,
+                   const std::function<void()>& prepare)
+    {
+        prepare();
+        menu.popup(w.mapToGlobal(QPoint(60, 60)));
+        settle(300);
+        grabMenu(menu, w, look, scene);
+    }
+    // The window with the open menu drawn where it stands.
+    void grabMenu(QMenu& menu, workspace::MainWindow& w, const Look& look, const char* scene)
+    {
+        QPixmap shot = w.grab();
+        if (menu.isVisible()) {
+            QPainter p(&shot);
+            p.drawPixmap(w.mapFromGlobal(menu.pos()), menu.grab());
+        }
+        menu.hide();
+        const QString file = QString::fromStdString(out_ + "/" + scene + "-" + look.tag + ".png");
+        if (shot.save(file))
+            std::cout << file.toStdString() << "\n";
     }
 
     // Shows a box, grabs it once it is painted, then closes it as Escape would.

@@ -1,16 +1,22 @@
 // Measures how long the window's event loop is kept from turning while it
-// downloads through the queue with the session log on:
-//   kivftp-ui-latency ftp://host:port/folder/ FILE LOCALDIR
+// works, with the session log on:
+//   kivftp-ui-latency download ftp://host:port/folder/ FILE LOCALDIR
+//   kivftp-ui-latency remote-list ftp://host:port/ FOLDER
+//   kivftp-ui-latency local-list LOCALDIR
 // A 1 ms precise timer notes how late each of its ticks comes; the longest
-// gap and the 99th percentile are printed with the transfer's wall time.
+// gap and the 99th percentile are printed with the work's wall time (for the
+// listings: from the command to the list painted with its entries).
 #include "engine/Session.h"
 #include "platform/AppFolder.h"
 #include "preferences/Preferences.h"
 #include "shell/Shell.h"
 #include "TestSupport.h"
+#include "workspace/MainWindow.h"
+#include "workspace/PaneListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,14 +27,71 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Records the lateness of a 1 ms timer while it runs.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(1);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (now - last_ > worst_) {
+                worst_ = now - last_;
+                worstAt_ = last_;
+            }
+            gaps_.push_back(now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        gaps_.clear();
+        worst_ = worstAt_ = 0;
+        clock_.start();
+        last_ = 0;
+        wall_.start();
+        tick_.start();
+    }
+    void stop(const char* what)
+    {
+        const double seconds = wall_.nsecsElapsed() / 1e9;
+        tick_.stop();
+        std::sort(gaps_.begin(), gaps_.end());
+        const double maxMs = gaps_.empty() ? 0 : gaps_.back() / 1e6;
+        const double p99Ms = gaps_.empty() ? 0 : gaps_[gaps_.size() * 99 / 100] / 1e6;
+        std::printf("%s: %.2f s, event-loop gaps: longest %.1f ms (from %.2f s on), 99th percentile %.1f ms, "
+                    "%zu turns\n",
+                    what, seconds, maxMs, worstAt_ / 1e9, p99Ms, gaps_.size());
+    }
+
+private:
+    QTimer tick_;
+    QElapsedTimer clock_, wall_;
+    qint64 last_ = 0;
+    qint64 worst_ = 0, worstAt_ = 0;
+    std::vector<qint64> gaps_;
+};
+
+bool waitIdle(engine::Session& s, int ms)
+{
+    return kivtest::waitUntil(
+        [&] { return s.g_Connected && s.g_Status == engine::gsIdle && s.g_StepQueue.empty(); }, ms);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: kivftp-ui-latency ftp://host:port/folder/ FILE LOCALDIR\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: kivftp-ui-latency download URL FILE LOCALDIR | remote-list URL FOLDER | "
+                             "local-list LOCALDIR\n");
         return 2;
     }
-    const std::string url = argv[1], file = argv[2], local = argv[3];
+    const std::string mode = argv[1];
     kivtest::ScratchDir scratch;
     scratch.useAsXdgHome();
     const std::string appDir = scratch.file("app");
@@ -36,6 +99,7 @@ int main(int argc, char* argv[])
     for (const char* entry : {"english.dll", "Skins"})
         fs::copy(fs::path(KIV_APP_DIR) / entry, fs::path(appDir) / entry, fs::copy_options::recursive);
     platform::setApplicationFolder(appDir + "/");
+    const std::string local = mode == "download" && argc > 4 ? argv[4] : scratch.path();
     fs::create_directories(scratch.file("config/kivftp"));
     std::ofstream(scratch.file("config/kivftp/kivftp.reg"))
         << "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\KivFTP 1.0]\n\"Last Dir\"=\"" << local << "\"\n";
@@ -43,44 +107,51 @@ int main(int argc, char* argv[])
     shell::ShellOptions o;
     o.registerFtpHandler = false;
     shell::Shell sh(o);
-    if (!sh.Start({QString::fromStdString(url)}))
+    const QStringList address = mode == "local-list" ? QStringList() : QStringList{QString::fromLocal8Bit(argv[2])};
+    if (!sh.Start(address))
         return 1;
     engine::Session& s = sh.session();
-    if (!kivtest::waitUntil([&] { return s.g_Connected && s.g_Status == engine::gsIdle; }, 30000)) {
-        std::fprintf(stderr, "could not connect to %s\n", url.c_str());
+    workspace::MainWindow& w = sh.window();
+    LoopWatch watch;
+
+    if (mode == "local-list") {
+        w.localFolderEdit().setText(QString::fromLocal8Bit(argv[2]));
+        watch.start();
+        QMetaObject::invokeMethod(&w.localFolderEdit(), "returnPressed");
+        kivtest::waitUntil([&] { return s.LocalPane.count() > 1; }, 600000);
+        w.paneView(1).repaint();
+        kivtest::pumpEvents(50);
+        watch.stop(("local folder of " + std::to_string(s.LocalPane.count()) + " entries").c_str());
+        sh.Shutdown();
+        return 0;
+    }
+    if (!waitIdle(s, 30000)) {
+        std::fprintf(stderr, "could not connect to %s\n", argv[2]);
         return 1;
     }
-    const int index = s.RemotePane.indexOfName(file);
+    if (mode == "remote-list" && argc > 3) {
+        s.ListingsFromServerOnly = true;
+        watch.start();
+        s.v_FTPCwd(argv[3]);
+        waitIdle(s, 600000);
+        w.paneView(2).repaint();
+        kivtest::pumpEvents(50);
+        watch.stop(("remote folder of " + std::to_string(s.RemotePane.count()) + " entries").c_str());
+        sh.Shutdown();
+        return 0;
+    }
+    if (mode != "download" || argc < 5)
+        return 2;
+    const int index = s.RemotePane.indexOfName(argv[3]);
     if (index < 0) {
-        std::fprintf(stderr, "%s is not listed\n", file.c_str());
+        std::fprintf(stderr, "%s is not listed\n", argv[3]);
         return 1;
     }
     s.RemotePane.setSelected(index, true);
-
-    std::vector<qint64> gaps;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gaps.push_back(now - last);
-        last = now;
-    });
-    QElapsedTimer wall;
-    wall.start();
-    clock.start();
-    tick.start();
+    watch.start();
     s.mnu_DownloadClick();
     kivtest::waitUntil([&] { return s.TransferQueue.empty() && s.g_Status == engine::gsIdle; }, 600000);
-    const double seconds = wall.nsecsElapsed() / 1e9;
-    tick.stop();
-    std::sort(gaps.begin(), gaps.end());
-    const double maxMs = gaps.empty() ? 0 : gaps.back() / 1e6;
-    const double p99Ms = gaps.empty() ? 0 : gaps[gaps.size() * 99 / 100] / 1e6;
-    std::printf("transfer %.2f s, event-loop gaps: longest %.1f ms, 99th percentile %.1f ms, %zu ticks\n", seconds,
-                maxMs, p99Ms, gaps.size());
+    watch.stop("1 file through the queue");
     sh.Shutdown();
     return 0;
 }

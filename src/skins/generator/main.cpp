@@ -28,7 +28,7 @@ constexpr int MenuH = 22;
 constexpr int ToolH = 64, ToolSlice1 = 16, ToolSlice2 = 64, ToolSlice3 = 16;
 constexpr int QuickH = 34;
 constexpr int ToolBtn = 50, ToolBtnY = 7, ToolIcon = 30;
-constexpr int StatusH = 24, Status1 = 380, Status2 = 40, Status3 = 20;
+constexpr int StatusH = 24, Status1 = 464, Status2 = 40, Status3 = 20;
 constexpr int SimpleH = 22;
 constexpr int DialogBtnW = 84, DialogBtnH = 26;
 constexpr int BookBtnW = 72, BookBtnH = 28;
@@ -55,8 +55,8 @@ std::vector<int> toolButtonXs()
 }
 
 // Status bar fields: bytes, elapsed, time left, rate, message.
-const int PanelLeft[5] = {4, 108, 182, 256, 376};
-const int PanelRight[4] = {104, 178, 252, 372};
+const int PanelLeft[5] = {4, 98, 222, 346, 460};
+const int PanelRight[4] = {94, 218, 342, 456};
 
 IconInk inkOf(const Design& d)
 {
