@@ -25,7 +25,12 @@ class TFtpClient;
 namespace platform {
 class UserStore;
 }
+namespace preferences {
+class SettingsDialog;
+}
 namespace sites {
+class QuickConnectBar;
+class SiteManager;
 class SiteTable;
 }
 namespace skins {
@@ -82,6 +87,15 @@ public:
     skins::SkinTheme& theme() { return *theme_; }
     preferences::Preferences& prefs() { return preferences::Prefs(); }
     QSystemTrayIcon* trayIcon() { return tray_.get(); }
+    sites::SiteManager& siteManager() { return *siteManager_; }
+    preferences::SettingsDialog& settings() { return *settings_; }
+    sites::QuickConnectBar& quickConnectBar() { return *quickBar_; }
+
+    // Switches to another skin, or reloads the current one (`name` empty);
+    // false, with the old skin still in place, when it cannot be drawn.
+    bool ChangeSkin(const std::string& name);
+    // Loads another language library and renews the texts of every window.
+    bool SwitchLanguage(const std::string& fileName);
 
 private:
     std::optional<std::string> fatalCheck(const std::string& appFolder) const;
@@ -90,6 +104,8 @@ private:
     void restoreGeometry();
     void loadSkin();
     void connectToBookmark(int index);
+    void createSiteWindows();
+    void retranslateAll();
     void rememberNormalBounds();
     void showTray();
     void hideTray();
@@ -110,6 +126,9 @@ private:
     std::unique_ptr<engine::TFtpClientLink> link_;
     std::unique_ptr<PreferenceAdapter> prefAdapter_;
     std::unique_ptr<engine::Session> session_;
+    std::unique_ptr<sites::SiteManager> siteManager_;
+    std::unique_ptr<preferences::SettingsDialog> settings_;
+    sites::QuickConnectBar* quickBar_ = nullptr;  // owned by the main window
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
 };

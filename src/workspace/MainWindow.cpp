@@ -160,9 +160,15 @@ void MainWindow::buildMenus()
 
     bookmarksMenu_ = menu("mnu_Bookmarks", TextBookmarksMenu);
     QMenu* settings = menu("mnu_Settings", TextSettingsMenu);
-    addAction(settings, "mnu_Preferences", TextPreferences, nullptr);
-    addAction(settings, "mnu_Skins", TextSkins, nullptr);
-    addAction(settings, "mnu_Language", TextLanguage, nullptr);
+    auto openSettings = [this](int page) {
+        return [this, page] {
+            if (hooks_.openSettings)
+                hooks_.openSettings(page);
+        };
+    };
+    addAction(settings, "mnu_Preferences", TextPreferences, openSettings(0));
+    addAction(settings, "mnu_Skins", TextSkins, openSettings(5));
+    addAction(settings, "mnu_Language", TextLanguage, openSettings(6));
     QMenu* help = menu("mnu_Help", TextHelpMenu);
     addAction(help, "mnu_About", TextAbout, nullptr);
 
@@ -179,7 +185,11 @@ void MainWindow::rebuildBookmarksMenu()
     auto* manager = new QAction(bookmarksMenu_);
     manager->setObjectName("mnu_SiteManager");
     manager->setText(text(TextSiteManager));
-    manager->setEnabled(false);  // the site manager window comes with its own work
+    connect(manager, &QAction::triggered, this, [this] {
+        if (hooks_.openSiteManager)
+            hooks_.openSiteManager();
+    });
+    manager->setEnabled(static_cast<bool>(hooks_.openSiteManager));
     bookmarksMenu_->addAction(manager);
     if (!sites_)
         return;
@@ -301,13 +311,37 @@ void MainWindow::onToolButton(skins::ToolButton button)
 {
     using TB = skins::ToolButton;
     switch (button) {
-    case TB::Connect: if (QAction* a = action("mnu_Connect")) a->trigger(); break;
+    case TB::Connect:
+        if (hooks_.showQuickConnect)
+            hooks_.showQuickConnect();
+        else if (QAction* a = action("mnu_Connect"))
+            a->trigger();
+        break;
     case TB::Disconnect: if (QAction* a = action("mnu_Disconnect")) a->trigger(); break;
     case TB::Abort: if (QAction* a = action("mnu_Abort")) a->trigger(); break;
     case TB::Exit: if (QAction* a = action("mnu_Exit")) a->trigger(); break;
     default: break;
     }
 }
+
+void MainWindow::setQuickConnectBar(QWidget* bar)
+{
+    quickBar_ = bar;
+    bar->setParent(toolBar_->parentWidget());
+    auto* top = static_cast<QVBoxLayout*>(toolBar_->parentWidget()->layout());
+    top->insertWidget(top->indexOf(toolBar_) + 1, bar);
+    bar->hide();
+}
+
+void MainWindow::setQuickConnectShown(bool shown)
+{
+    if (!quickBar_)
+        return;
+    quickBar_->setVisible(shown);
+    toolBar_->setVisible(!shown);
+}
+
+bool MainWindow::quickConnectShown() const { return quickBar_ && !quickBar_->isHidden(); }
 
 void MainWindow::setStatusField(int index, const QString& value) { SetHint(index, value, true); }
 

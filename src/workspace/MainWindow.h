@@ -43,6 +43,9 @@ struct MainWindowHooks {
     std::function<int()> state;                // the current one
     std::function<void()> exit;                // the exit command
     std::function<void(int index)> connectToBookmark;
+    std::function<void()> openSiteManager;
+    std::function<void(int page)> openSettings;  // 0 the first page, 5 Skins, 6 Language
+    std::function<void()> showQuickConnect;      // the toolbar's Connect button
 };
 
 class MainWindow : public skins::SkinnedWindow {
@@ -52,6 +55,8 @@ public:
     ~MainWindow() override;
 
     void attach(engine::Session& session, sites::SiteTable& sites, MainWindowHooks hooks);
+    // Hooks added once the windows that answer them exist.
+    MainWindowHooks& hooks() { return hooks_; }
 
     LogListView& logList() { return *logList_; }
     QListView& queueList() { return *queueList_; }
@@ -78,6 +83,10 @@ public:
     void retranslate();
     void rebuildBookmarksMenu();
     void applySkin() override;
+    // The quick-connect bar stands in the toolbar's place while it is shown.
+    void setQuickConnectBar(QWidget* bar);
+    void setQuickConnectShown(bool shown);
+    bool quickConnectShown() const;
 
 signals:
     // The window agreed to close: the program ends.
@@ -106,6 +115,7 @@ private:
 
     skins::SkinMenuBar* menuBar_ = nullptr;
     skins::SkinToolBar* toolBar_ = nullptr;
+    QPointer<QWidget> quickBar_;
     QSplitter* vertical_ = nullptr;    // panes above, log and queue below
     QSplitter* panes_ = nullptr;       // local | remote
     QSplitter* statusArea_ = nullptr;  // log above the queue
