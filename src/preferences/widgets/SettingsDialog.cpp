@@ -374,6 +374,7 @@ void SettingsDialog::buildTransferPage()
         for (int b = 0; b < 4; ++b) {
             auto* button = new QPushButton(page);
             button->setObjectName(QString::fromLatin1(btns[b].name).arg(list + 1));
+            button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             texts_.append({button, btns[b].text});
             grid->addWidget(button, row, b + 1);
             connect(button, &QPushButton::clicked, this, [this, edit, b] {
@@ -397,7 +398,7 @@ void SettingsDialog::buildTransferPage()
         ++row;
     }
     grid->setRowStretch(row, 1);
-    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(0, 3);
 }
 
 void SettingsDialog::buildUserCommandsPage()
