@@ -335,6 +335,29 @@ TEST_F(SettingsTest, ASkinThatCannotBeLoadedLeavesTheCurrentOneWithAMessage)
     EXPECT_EQ(shell->theme().skin().name(), "Default");
 }
 
+TEST_F(SettingsTest, ALanguageThatCannotBeLoadedLeavesTheCurrentOneWithAMessage)
+{
+    ASSERT_TRUE(start());
+    std::string told;
+    withDialog(SettingsDialog::Language, [&](SettingsDialog& d) {
+        auto* languages = d.findChild<QListWidget*>("LanguageList");
+        ASSERT_GE(languages->count(), 2);
+        for (int i = 0; i < languages->count(); ++i)
+            if (languages->item(i)->data(Qt::UserRole + 1).toString().toLower() == "german.dll")
+                languages->setCurrentRow(i);
+        // Gone between the listing and Apply.
+        fs::remove(fs::path(app) / "german.dll");
+        skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+            told = box.findChild<QWidget*>("okButton") ? "shown" : "no button";
+            box.done(0);
+        });
+        click(d.findChild<QWidget*>("btnApply"));
+    }, "btnClose1");
+    EXPECT_EQ(told, "shown");
+    EXPECT_EQ(QString::fromStdString(language::CurrentLanguage().FileName()).toLower(), "english.dll");
+    EXPECT_EQ(shell->window().findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Connect"));
+}
+
 TEST(SettingsRules, MasksJoinAListAsTyped)
 {
     EXPECT_EQ(preferences::AppendMask("", "*.log"), "*.log");

@@ -10,6 +10,8 @@
 #include "skins/widgets/SkinToolBar.h"
 #include "skins/widgets/TMyBtn.h"
 #include "workspace/MainWindow.h"
+#include "workspace/WindowUi.h"
+#include "workspace/LogView.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -266,6 +268,90 @@ TEST_F(SiteManagerTest, ImportAddsOnlyWhatTheAddressNames)
     ASSERT_EQ(shell->sites().BookmarkCount, 3);
     EXPECT_EQ(entry(0).Kind, sites::bkWeb);
     EXPECT_EQ(shell->sites().WebBookmarkUrl(0), "https://www.example.org/docs/");
+}
+
+TEST_F(SiteManagerTest, KeysWebLinksAndTheStoredPosition)
+{
+    writeTable([](sites::SiteTable& t) {
+        t.AddBookmark(0, "Docs", "http://www.example.org", "", "", 8080, "", "/docs/", sites::bkWeb);
+        t.AddBookmark(0, "Site", "h", "u", "", 21, "", "", sites::bkSite);
+    });
+    ASSERT_TRUE(start());
+    std::string opened;
+    shell->ui().openWithDesktop = [&opened](const std::string& target) {
+        opened = target;
+        return true;
+    };
+    sites::SiteManager& m = openManager();
+    m.move(321, 234);
+    select(0);
+    EXPECT_FALSE(m.field(SiteField::User).isEnabled());
+    EXPECT_TRUE(m.field(SiteField::Host).isEnabled());
+    click(button("btnConnect"));
+    EXPECT_EQ(opened, "http://www.example.org:8080/docs/");
+    EXPECT_FALSE(m.isVisible());
+
+    openManager();
+    select(-1);
+    QTest::keyClick(&m.tree(), Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_EQ(shell->sites().BookmarkCount, 3);
+    EXPECT_EQ(entry(0).Kind, sites::bkFolder);
+    QTest::keyClick(&m.tree(), Qt::Key_Escape);
+    EXPECT_FALSE(m.isVisible());
+
+    restart();
+    EXPECT_EQ(shell->siteManager().pos(), QPoint(321, 234));
+}
+
+TEST_F(SiteManagerTest, ADamagedSiteFileStillStartsTheProgram)
+{
+    std::string garbage(10 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    garbage[0] = 5;  // a count of five, then records of noise
+    garbage[1] = garbage[2] = garbage[3] = 0;
+    kivtest::writeFile(app + "/bookmarks.dat", garbage);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(kivtest::readFile(app + "/bookmarks.dat.damaged"), garbage);
+    EXPECT_EQ(shell->sites().BookmarkCount, 5);
+    sites::SiteManager& m = openManager();
+    EXPECT_TRUE(m.isVisible());
+    for (int i = 0; i < shell->sites().BookmarkCount; ++i) {
+        select(i);
+        EXPECT_EQ(m.selectedEntry(), i);
+    }
+    EXPECT_NE(kivtest::readFile(app + "/session.log").find("bookmarks.dat.damaged"), std::string::npos);
+    restart();
+    EXPECT_EQ(shell->sites().BookmarkCount, 5);  // written back whole at exit
+}
+
+TEST_F(SiteManagerTest, TheOpenAddressCommandAsksAndDoesNothingWhileBusy)
+{
+    ASSERT_TRUE(start());
+    QAction* open = shell->window().findChild<QAction*>("mnu_OpenAddress");
+    ASSERT_NE(open, nullptr);
+    std::string caption, message, hint, initial;
+    skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+        caption = box.caption().toStdString();
+        auto* edit = box.findChild<QLineEdit*>("inputEdit");
+        ASSERT_NE(edit, nullptr);
+        initial = edit->text().toStdString();
+        edit->setText("ftp://ftp.example.invalid/pub/file.zip");
+        click(box.findChild<QWidget*>("cancelButton"));
+    });
+    open->trigger();
+    EXPECT_EQ(caption, "Open ftp address");
+    EXPECT_EQ(initial, "ftp://");
+    EXPECT_TRUE(shell->session().g_StepQueue.empty());
+
+    // While the engine works the command asks nothing.
+    shell->session().g_Status = engine::gsList;
+    bool asked = false;
+    answerNextBoxWith("cancelButton", nullptr, &asked);
+    shell->session().OpenFtpUrlCommand();
+    EXPECT_FALSE(asked);
+    skins::SkinnedDialog::setNextAnswerHook(nullptr);
+    shell->session().g_Status = engine::gsIdle;
 }
 
 class ConnectTest : public SiteManagerTest {
