@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-qpa-plugins libgtest-dev
-  python3-pyftpdlib vsftpd
+  python3-pyftpdlib vsftpd microsocks
   xvfb fonts-liberation xdg-utils
   curl lftp time
 )

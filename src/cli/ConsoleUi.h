@@ -16,6 +16,9 @@ public:
 
     // The last reply line that reported a failure (4xx or 5xx), for the final message.
     const std::string& LastErrorReply() const { return lastErrorReply_; }
+    // What went wrong since the last call: the server's last refusal (a 4xx
+    // or 5xx reply) or, without one, the last "Error : " line. Cleared.
+    std::string TakeProblem();
 
     engine::DialogResult YesNoDialog(const engine::DialogStrings& d) override;
     engine::DialogResult InputBox(engine::DialogStrings& d) override;
@@ -55,6 +58,7 @@ private:
     bool quiet_;
     Answer answer_;
     std::string lastErrorReply_;
+    std::string problemReply_, problemError_;
 };
 
 }  // namespace cli

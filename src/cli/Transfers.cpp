@@ -4,6 +4,13 @@
 
 #include <QDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace cli {
 
 TransferPlan PlanTransfers(const std::string& path, const std::vector<std::string>& puts, const std::string& dir,
@@ -15,6 +22,7 @@ TransferPlan PlanTransfers(const std::string& path, const std::vector<std::strin
         return plan;
     if (!puts.empty()) {
         plan.mode = TransferPlan::Mode::Upload;
+        plan.uploadNames = puts;
         for (const std::string& file : puts)
             plan.uploads.push_back(QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(file)))
                                        .toStdString());
@@ -28,9 +36,112 @@ TransferPlan PlanTransfers(const std::string& path, const std::vector<std::strin
     plan.remoteFolder = path.substr(0, slash + 1);
     if (plan.remoteFolder == "/")
         plan.remoteFolder.clear();
+    plan.localDirName = dir;
     const QString local = dir.empty() ? QDir::currentPath() : QString::fromStdString(dir);
     plan.localDir = QDir::cleanPath(QDir::current().absoluteFilePath(local)).toStdString();
     return plan;
+}
+
+namespace {
+
+std::string systemWords(int err) { return std::strerror(err); }
+
+// The download's target as the user named it ("D/x", or "x" in the current folder).
+std::string shownTarget(const TransferPlan& plan)
+{
+    if (plan.localDirName.empty())
+        return plan.remoteFile;
+    const bool slash = plan.localDirName.back() == '/';
+    return plan.localDirName + (slash ? "" : "/") + plan.remoteFile;
+}
+
+// Why a file cannot be read, or nothing.
+std::optional<std::string> unreadable(const std::string& path, const std::string& shown)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "cannot read " + shown + ": " + systemWords(errno);
+    if (S_ISDIR(st.st_mode))
+        return "cannot send " + shown + ": " + systemWords(EISDIR);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot read " + shown + ": " + systemWords(errno);
+    ::close(fd);
+    return std::nullopt;
+}
+
+// Why the download's target cannot be written, or nothing.
+std::optional<std::string> unwritable(const TransferPlan& plan)
+{
+    const std::string target = plan.localDir + "/" + plan.remoteFile;
+    struct stat st {};
+    int err = 0;
+    if (::stat(plan.localDir.c_str(), &st) != 0)
+        err = errno;
+    else if (!S_ISDIR(st.st_mode))
+        err = ENOTDIR;
+    else if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        err = EISDIR;  // a folder of that name: no file can take its place
+    else if (::access(target.c_str(), F_OK) == 0 ? ::access(target.c_str(), W_OK) != 0
+                                                 : ::access(plan.localDir.c_str(), W_OK | X_OK) != 0)
+        err = errno;
+    if (err == 0)
+        return std::nullopt;
+    return "cannot create " + shownTarget(plan) + ": " + systemWords(err);
+}
+
+}  // namespace
+
+std::optional<std::string> LocalProblem(const TransferPlan& plan)
+{
+    if (plan.mode == TransferPlan::Mode::Upload) {
+        for (std::size_t i = 0; i < plan.uploads.size(); ++i)
+            if (auto problem = unreadable(plan.uploads[i], plan.uploadNames[i]))
+                return problem;
+    } else if (plan.mode == TransferPlan::Mode::Download) {
+        return unwritable(plan);
+    }
+    return std::nullopt;
+}
+
+TransferRun::TransferRun(engine::Session& session, TransferPlan plan, ConsoleUi& ui)
+    : s_(session), plan_(std::move(plan)), ui_(ui)
+{
+    s_.TransfersDone.onCount = [this] { ItemEnded(false); };
+    s_.TransfersSkipped.onCount = [this] { ItemEnded(false); };
+    s_.TransfersFailed.onCount = [this] { ItemEnded(true); };
+}
+
+// Items end in the order they were queued, so the n-th end is the n-th file.
+void TransferRun::ItemEnded(bool failed)
+{
+    if (phase_ != Phase::Running)
+        return;
+    const std::size_t item = itemsEnded_++;
+    if (failed) {
+        const std::string name = plan_.mode == TransferPlan::Mode::Download ? plan_.remoteFile
+                                 : item < plan_.uploadNames.size()          ? plan_.uploadNames[item]
+                                                                            : std::string("?");
+        failedFiles_.push_back(name + ": " + FailureReason(item));
+    }
+    ui_.TakeProblem();
+}
+
+std::string TransferRun::FailureReason(std::size_t item)
+{
+    // A local file that cannot be opened is told in the system's words;
+    // the client only knows that the open failed.
+    if (plan_.mode == TransferPlan::Mode::Download &&
+        s_.FTP().LastResponse().find("Unable to open local file") != std::string::npos) {
+        if (auto problem = unwritable(plan_))
+            return *problem;
+        return s_.FTP().LastResponse();
+    }
+    if (plan_.mode == TransferPlan::Mode::Upload && item < plan_.uploads.size())
+        if (auto problem = unreadable(plan_.uploads[item], plan_.uploadNames[item]))
+            return *problem;
+    const std::string problem = ui_.TakeProblem();
+    return problem.empty() ? "not transferred" : problem;
 }
 
 bool TransferRun::OnRest()
@@ -55,6 +166,7 @@ void TransferRun::Start()
     doneBefore_ = s_.TransfersDone;
     skippedBefore_ = s_.TransfersSkipped;
     failedBefore_ = s_.TransfersFailed;
+    ui_.TakeProblem();
     s_.TransferQueue.clear();
     s_.g_DownloadCount = 0;
     s_.g_UploadCount = 0;

@@ -20,7 +20,9 @@ struct TransferPlan {
     std::string remoteFolder;          // where the session starts ("" = the server's choice)
     std::string remoteFile;            // Download: the file's name in that folder
     std::vector<std::string> uploads;  // Upload: local paths
+    std::vector<std::string> uploadNames;  // Upload: the paths as given, for messages
     std::string localDir;              // Download: the folder the file goes to
+    std::string localDirName;          // Download: that folder as given ("" for the current one)
 };
 
 // `path` is the address's path; `puts` the files given after --put; `dir` the
@@ -29,9 +31,14 @@ struct TransferPlan {
 TransferPlan PlanTransfers(const std::string& path, const std::vector<std::string>& puts, const std::string& dir,
                            bool listing);
 
+// What can be known wrong before connecting: a file to send that is missing,
+// unreadable or a folder; a folder to download into that is missing, no
+// folder or not writable. The reason in the system's words, or nothing.
+std::optional<std::string> LocalProblem(const TransferPlan& plan);
+
 class TransferRun {
 public:
-    TransferRun(engine::Session& session, TransferPlan plan) : s_(session), plan_(std::move(plan)) {}
+    TransferRun(engine::Session& session, TransferPlan plan, ConsoleUi& ui);
 
     bool Wanted() const { return plan_.mode != TransferPlan::Mode::None; }
     // Call whenever the logged-in session rests. Starts the transfers the
@@ -40,13 +47,20 @@ public:
     // After the run: why it failed, nothing when every file was transferred
     // or skipped on purpose.
     std::optional<std::string> Failure() const { return failure_; }
+    // One line per failed file: its name and why ("x.txt: 550 No such file").
+    const std::vector<std::string>& FailedFiles() const { return failedFiles_; }
 
 private:
     void Start();
     void Judge();
+    void ItemEnded(bool failed);
+    std::string FailureReason(std::size_t item);
 
     engine::Session& s_;
     TransferPlan plan_;
+    ConsoleUi& ui_;
+    std::size_t itemsEnded_ = 0;
+    std::vector<std::string> failedFiles_;
     enum class Phase { Waiting, Running, Over } phase_ = Phase::Waiting;
     int planned_ = 0;
     int doneBefore_ = 0, skippedBefore_ = 0, failedBefore_ = 0;

@@ -1,8 +1,10 @@
 // kivftp-cli: the session engine behind a console. Connects to the address
 // given, logs in, disconnects and reports the outcome in the exit code.
 #include "cli/ConsoleUi.h"
+#include "cli/Login.h"
 #include "cli/RemoteListing.h"
 #include "cli/Transfers.h"
+#include "engine/EnginePrefs.h"
 #include "engine/FtpUrl.h"
 #include "engine/Session.h"
 #include "engine/TFtpClientLink.h"
@@ -48,12 +50,22 @@ const char* const Usage =
     "                         (default: skip it and say so)\n"
     "      --timeout S        give up when nothing has happened for S seconds: no reply,\n"
     "                         no step, no transferred byte (default 60; 0 waits for ever)\n"
+    "      --password-stdin   read the password from the first line of standard input\n"
+    "      --socks5 [USER:PASSWORD@]HOST[:PORT]\n"
+    "      --socks4 [USER@]HOST[:PORT], --socks4a [USER@]HOST[:PORT]\n"
+    "                         every connection, data connections included, goes\n"
+    "                         through this SOCKS proxy (port 1080 when none is given)\n"
     "  -h, --help             this text\n"
     "\n"
     "An address whose path does not end in \"/\" names a file, which is downloaded.\n"
     "\n"
+    "The password is taken from the address, else from --password-stdin, else from\n"
+    "~/.netrc (machine, login, password; the file must be readable by you alone),\n"
+    "else asked for on the terminal when the address names a user.\n"
+    "\n"
     "Exit status: 0 logged in and out (and every transfer done or skipped on purpose),\n"
-    "1 connection, login or a transfer failed, 2 bad usage.\n";
+    "1 connection, login or a transfer failed, 2 bad usage or a local file or folder\n"
+    "that cannot be used (found before connecting).\n";
 
 struct Options {
     bool quiet = false;
@@ -69,6 +81,9 @@ struct Options {
     std::vector<std::string> puts;
     int existing = 0;  // 1 resume, 3 overwrite, 5 skip; 0 skip and say so
     int blockSize = 20480;
+    bool passwordStdin = false;
+    // ---- proxy ----
+    engine::SocksProxy socks;
 };
 
 bool parseNumber(const std::string& text, int& out)
@@ -76,6 +91,46 @@ bool parseNumber(const std::string& text, int& out)
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     out = std::stoi(text);
+    return true;
+}
+
+// "[user[:password]@]host[:port]", the host possibly a bracketed IPv6 literal.
+bool parseSocksProxy(const std::string& text, int type, engine::SocksProxy& out)
+{
+    engine::SocksProxy p;
+    p.type = type;
+    std::string rest = text;
+    const std::size_t at = rest.rfind('@');
+    if (at != std::string::npos) {
+        const std::string login = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+        const std::size_t colon = login.find(':');
+        p.user = login.substr(0, colon);
+        if (colon != std::string::npos)
+            p.password = login.substr(colon + 1);
+    }
+    std::string port = "1080";
+    if (!rest.empty() && rest[0] == '[') {
+        const std::size_t close = rest.find(']');
+        if (close == std::string::npos)
+            return false;
+        p.host = rest.substr(1, close - 1);
+        if (close + 1 < rest.size()) {
+            if (rest[close + 1] != ':')
+                return false;
+            port = rest.substr(close + 2);
+        }
+    } else {
+        const std::size_t colon = rest.rfind(':');
+        p.host = rest.substr(0, colon);
+        if (colon != std::string::npos)
+            port = rest.substr(colon + 1);
+    }
+    int number = 0;
+    if (p.host.empty() || !parseNumber(port, number) || number < 1 || number > 65535)
+        return false;
+    p.port = std::to_string(number);
+    out = p;
     return true;
 }
 
@@ -125,9 +180,17 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
                 return "--block needs a number from 1 to 20480";
         } else if (a == "--resume" || a == "--overwrite" || a == "--skip") {
             o.existing = a == "--resume" ? 1 : a == "--overwrite" ? 3 : 5;
+        } else if (a == "--password-stdin") {
+            o.passwordStdin = true;
         } else if (a == "--timeout") {
             if (!value(v) || !parseNumber(v, o.timeoutSeconds))
                 return "--timeout needs a whole number of seconds";
+        } else if (a == "--socks5" || a == "--socks4" || a == "--socks4a") {
+            const int type = a == "--socks5"   ? engine::SocksProxy::Socks5
+                             : a == "--socks4" ? engine::SocksProxy::Socks4
+                                               : engine::SocksProxy::Socks4A;
+            if (!value(v) || !parseSocksProxy(v, type, o.socks))
+                return a + " needs [user[:password]@]host[:port]";
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.address.empty()) {
@@ -166,20 +229,48 @@ int main(int argc, char* argv[])
         return 0;
     }
     const engine::FtpAddress address = engine::ParseFtpAddress(o.address);
+    // The address is not repeated: it may hold a password.
     if (!address.valid)
-        return fail(o.address + ": " + address.error, 2);
+        return fail("the address cannot be used: " + address.error, 2);
+    if (o.passwordStdin && address.user.empty())
+        return fail("--password-stdin needs a user name in the address (ftp://user@host/)", 2);
+    const cli::TransferPlan plan = cli::PlanTransfers(address.path, o.puts, o.dir, o.list);
+    // What is wrong here is wrong before any server is asked.
+    if (auto problem = cli::LocalProblem(plan))
+        return fail(*problem, 2);
+
+    std::string user = address.user;
+    std::string password = address.password;
+    if (!address.hasPassword && o.passwordStdin) {
+        password = cli::ReadPasswordLine();
+    } else if (!address.hasPassword) {
+        const cli::NetrcLookup netrc = cli::LookupNetrc(cli::DefaultNetrcPath(), address.host, user);
+        if (!netrc.problem.empty())
+            std::cerr << "kivftp-cli: " << netrc.problem << std::endl;
+        if (netrc.found && user.empty())
+            user = netrc.login;
+        if (netrc.found && !netrc.password.empty())
+            password = netrc.password;
+        else if (!user.empty())
+            password = cli::AskPasswordOnTerminal("Password for " + user + "@" + address.host + ": ").value_or("");
+    }
 
     engine::MemoryPreferences prefs;
     prefs.SetText("Host Label", address.host);
     prefs.SetText("Host Name", address.host);
     prefs.SetNumber("Host Port", address.port);
-    prefs.SetText("User", address.user);
-    prefs.SetText("Passwd", address.password);
-    const cli::TransferPlan plan = cli::PlanTransfers(address.path, o.puts, o.dir, o.list);
+    prefs.SetText("User", user);
+    prefs.SetText("Passwd", password);
     prefs.SetText("Remote Dir", plan.remoteFolder);
     prefs.SetNumber("Connection Retries", o.retries);
     if (o.anonymousId)
         prefs.SetText("Anonymous Id", *o.anonymousId);
+    prefs.SetNumber("Socks Type", o.socks.type);
+    prefs.SetText("Socks Host", o.socks.host);
+    if (!o.socks.port.empty())
+        prefs.SetNumber("Socks Port", std::stoi(o.socks.port));
+    prefs.SetText("Socks User", o.socks.user);
+    prefs.SetText("Socks Password", o.socks.password);
 
     // Texts from the program's own language library when it is beside us.
     language::LanguageLibrary texts;
@@ -198,11 +289,30 @@ int main(int argc, char* argv[])
     client.SetBlockSize(o.blockSize);
     engine::Session session(link, ui, prefs, lookup);
     link.Attach(&session);
-    cli::TransferRun transfers(session, plan);
+    cli::TransferRun transfers(session, plan, ui);
+    // The system's words for a connection that could not be made: the
+    // client reports the socket's error number with the end of the open.
+    int socketError = 0;
+    auto noteSocketError = [&socketError](int error) {
+        if (error >= 10000 && error < 12000)
+            socketError = error;
+    };
+    auto sessionClosed = client.OnSessionClosed;
+    client.OnSessionClosed = [noteSocketError, sessionClosed](kiv::TCustomFtpCli* c, int error) {
+        noteSocketError(error);
+        if (sessionClosed)
+            sessionClosed(c, error);
+    };
+    auto requestDone = client.OnRequestDone;
+    client.OnRequestDone = [noteSocketError, requestDone](kiv::TCustomFtpCli* c, kiv::TFtpRequest rq, int error) {
+        noteSocketError(error);
+        if (requestDone)
+            requestDone(c, rq, error);
+    };
     // Transfers decide by the sizes listed, which must be the server's own.
     session.ListingsFromServerOnly = o.list || transfers.Wanted();
 
-    const std::string where = address.host + ":" + std::to_string(address.port);
+    const std::string where = engine::HostPortText(address.host, address.port);
     bool loggedIn = false;
     std::string listingFailure;
     int exitCode = -1;
@@ -264,7 +374,8 @@ int main(int argc, char* argv[])
             finalMessage = "login to " + where + " failed: " + ui.LastErrorReply();
         } else {
             exitCode = 1;
-            finalMessage = "could not connect to " + where + ": " + client.LastResponse();
+            const std::string words = cli::SocketErrorWords(socketError);
+            finalMessage = "could not connect to " + where + ": " + (words.empty() ? client.LastResponse() : words);
         }
         app.exit(exitCode);
     };
@@ -301,6 +412,8 @@ int main(int argc, char* argv[])
         giveUp.start(o.timeoutSeconds * 1000);
     app.exec();
     link.Attach(nullptr);
+    for (const std::string& line : transfers.FailedFiles())
+        std::cerr << "kivftp-cli: " << line << std::endl;
     if (exitCode != 0)
         return fail(finalMessage, exitCode);
     return 0;

@@ -17,6 +17,7 @@ void Session::ConnectToSite(const SiteConnection& site)
 {
     LogLine("Status : 220 Connecting to " + site.label);
     g_ConnectAttempts = 0;
+    addressPassword_.reset();
     prefs_.SetNumber("TimeOut", 5000);
     prefs_.SetText("Host Label", site.label);
     prefs_.SetText("Host Name", site.host);
@@ -31,6 +32,7 @@ void Session::ConnectToSite(const SiteConnection& site)
 void Session::ConnectCurrent()
 {
     g_ConnectAttempts = 0;
+    addressPassword_.reset();
     v_Connect();
 }
 
@@ -38,7 +40,7 @@ void Session::ConnectCurrent()
 
 void Session::v_Connect()
 {
-    LogLine(".call v_Connect");
+    Trace(TraceId::v_Connect);
     if (g_Connected) {
         Dialog.message = GetText(369);
         Dialog.caption = GetText(368);
@@ -58,7 +60,7 @@ void Session::v_Connect()
 
 void Session::ftp_connect()
 {
-    LogLine(".call ftp_connect " + gcgs());
+    Trace(TraceId::ftp_connect);
     if (g_Connected) {
         // A reconnect: QUIT first; "CheckConnect" then "Connect" follow.
         PushStep("Connect");
@@ -75,12 +77,16 @@ void Session::ftp_connect()
     ftp_.SetHostName(proxy ? prefs_.Text("Proxy") : prefs_.Text("Host Name"));
     ftp_.SetPort(std::to_string(prefs_.Number(proxy ? "Proxy Port" : "Host Port")));
     ftp_.SetDisplayFileFlag(true);
+    const SocksProxy socks = SocksProxyOf(prefs_);
+    if (socks.type != SocksProxy::None)
+        LogLine("Status : " + GetText(3100) + " " + socks.host + ":" + socks.port);
+    ftp_.SetSocksProxy(socks);
     StartRequest([this] { ftp_.Open(); });
 }
 
 void Session::v_FTPUser()
 {
-    LogLine(".call v_FTPUser " + gcgs());
+    Trace(TraceId::v_FTPUser);
     if (!g_Connected) {
         if (g_Status == gsConnecting) {
             // The open failed; this step is its continuation and reports it once.
@@ -103,21 +109,25 @@ void Session::v_FTPUser()
 
 void Session::v_FTPPass()
 {
-    LogLine(".call v_FTPPass  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPPass, {.statusCode = ftp_.StatusCode()});
     if (!g_Connected)
         return;
     g_Status = gsPassOrSyst;
     RefreshCommands();
     PushStep("CheckLogin");
-    if (prefs_.Text("Passwd").empty())
-        prefs_.SetText("Passwd", prefs_.Text("Anonymous Id"));
-    ftp_.SetPassWord(prefs_.Text("Passwd"));
+    if (addressPassword_) {
+        ftp_.SetPassWord(*addressPassword_);
+    } else {
+        if (prefs_.Text("Passwd").empty())
+            prefs_.SetText("Passwd", prefs_.Text("Anonymous Id"));
+        ftp_.SetPassWord(prefs_.Text("Passwd"));
+    }
     StartRequest([this] { ftp_.Pass(); });
 }
 
 void Session::v_FTPCheckLogin()
 {
-    LogLine(".call v_FTPCheckLogin  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPCheckLogin, {.statusCode = ftp_.StatusCode()});
     if (!g_Connected)
         return;
     if (ftp_.StatusCode() == 230) {
@@ -150,7 +160,7 @@ void Session::v_FTPCheckSyst()
     const std::string reply = ftp_.LastResponse();
     const std::string system = platform::LowerCase(reply.size() > 4 ? reply.substr(4, 7) : std::string());
     g_SystemType = system == "windows" ? 2 : 1;
-    LogLine(".log SYST=\"" + system + "\"");
+    Trace(TraceId::v_FTPCheckSyst, {.text = system});
     const std::string remoteDir = prefs_.Text("Remote Dir");
     PushStep(remoteDir.empty() ? std::string("PWD") : "LCWD " + remoteDir);
     const std::string localDir = prefs_.Text("Local Dir");
@@ -165,8 +175,7 @@ void Session::FTPSessionClosed(int error) { SessionClosedReaction(error, ClosedR
 
 void Session::SessionClosedReaction(int error, ClosedReport origin)
 {
-    LogLine(".call : FTP.OnSessionClosed - " + std::to_string(error % 65536) +
-            "  g_Status=" + std::to_string(g_Status));
+    Trace(TraceId::OnSessionClosed, {.number = error % 65536});
     if (g_Status != gsConnecting) {
         // A session that was up has ended.
         LogLine("Status : " + GetText(302));
@@ -220,8 +229,8 @@ void Session::ResetSession()
 
 void Session::ftp_Disconnect()
 {
-    LogLine(".call ftp_Disconnect " + gcgs());
-    LogLine(".call ftp_Disconnect");
+    Trace(TraceId::ftp_Disconnect);
+    Trace(TraceId::ftp_DisconnectEnd);
     g_Status = gsDisconnecting;
     RefreshCommands();
     g_Connected = false;

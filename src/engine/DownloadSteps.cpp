@@ -6,6 +6,7 @@
 #include "engine/Session.h"
 
 #include "listings/MaskList.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -254,7 +255,7 @@ void Session::DropExistingFile(bool fromQueue)
 
 void Session::mnu_DownloadClick()
 {
-    LogLine(".call mnu_DownloadClick  gs=" + std::to_string(g_Status));
+    Trace(TraceId::mnu_DownloadClick);
     if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
         return;
     if (RemotePane.empty() || RemotePane.selectedCount() == 0)
@@ -338,7 +339,7 @@ void Session::ViewRemoteFile(Viewer viewer)
     if (RefuseUnsafeName(name))
         return;
     const std::string temp = platform::cacheFolder() + "Temp";
-    QDir().mkpath(QString::fromStdString(temp));
+    platform::MakePrivateFolder(temp);
     const std::string path = temp + "/" + TemporaryViewName(name);
     AppendStep((viewer == Viewer::System ? "View " : "View3 ") + path);
     g_DefaultAction = 3;
@@ -362,6 +363,8 @@ void Session::ViewLocalFile(Viewer viewer)
 void Session::v_ViewFile(const std::string& path, bool asStep)
 {
     LogLine(".call v_ViewFile " + path);
+    if (asStep)
+        platform::MakePrivateFile(path);  // a copy in Temp
     if (LocalExists(path))
         ui_.ShellOpen(path);
     if (asStep)
@@ -371,6 +374,8 @@ void Session::v_ViewFile(const std::string& path, bool asStep)
 void Session::v_ViewFileInternal(const std::string& path, bool asStep)
 {
     LogLine(".call v_ViewFileInternal " + path);
+    if (asStep)
+        platform::MakePrivateFile(path);  // a copy in Temp
     if (LocalExists(path))
         ui_.ViewFileInternal(path);
     if (asStep)
@@ -381,12 +386,12 @@ void Session::v_ViewFileInternal(const std::string& path, bool asStep)
 
 void Session::v_FTPDownloadnext()
 {
-    LogLine(".call v_FTPDownloadnext - " + std::to_string(TransferQueue.size()) + gcgs());
+    Trace(TraceId::v_FTPDownloadnext, {.number = static_cast<std::int64_t>(TransferQueue.size())});
     if (!g_Connected)
         return;
     if (g_Status == gsDownload) {
         ui_.AddRecentDocument(g_CurLocal);
-        LogLine(".log : Adding to recent - " + g_CurLocal);
+        Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
     }
     if (TransferQueue.empty()) {
         // End of the batch. The engine is idle from here on, whatever ended last:
@@ -431,8 +436,7 @@ void Session::v_FTPDownloadnext()
 void Session::v_FTPDownload(const std::string& remote, std::string local, int action)
 {
     const bool fromQueue = std::exchange(queueHandOver_, false);
-    LogLine(".call v_FTPDownload " + remote + gcgs() + " action=" + std::to_string(action) +
-            (fromQueue ? " (queue head)" : ""));
+    Trace(TraceId::v_FTPDownload, {.text = remote, .number = action});
     if (!g_Connected)
         return;
     if (local.empty())
@@ -497,8 +501,7 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
 void Session::v_FTPCheckDownload()
 {
     const int code = ftp_.StatusCode();
-    LogLine(".call v_FTPCheckDownload  StatusCode=" + std::to_string(code) + "  ListBytes=" +
-            std::to_string(ListBytes) + gcgs());
+    Trace(TraceId::v_FTPCheckDownload);
     if (!g_Connected) {
         v_FTPNext();
         return;
@@ -529,7 +532,7 @@ void Session::v_FTPCheckDownload()
         // stays halted until the user starts it again.
         if (g_Status == gsDownload) {
             ui_.AddRecentDocument(g_CurLocal);
-            LogLine(".log : Adding to recent - " + g_CurLocal);
+            Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
         }
         g_Status = gsIdle;
         v_FTPNext();
@@ -540,7 +543,7 @@ void Session::v_FTPCheckDownload()
 
 void Session::v_FTPReDownload()
 {
-    LogLine(".call v_FTPReDownload" + gcgs());
+    Trace(TraceId::v_FTPReDownload);
     if (g_Connected && !g_AbortRequested && g_Status == gsDownload) {
         // The transfer broke after data had moved: continue from the partial file.
         LogLine("Error : " + GetText(307));

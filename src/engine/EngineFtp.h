@@ -11,6 +11,16 @@
 
 namespace engine {
 
+// The SOCKS proxy of the next connections, data connections included.
+struct SocksProxy {
+    enum Type { None = 0, Socks4 = 1, Socks4A = 2, Socks5 = 3 };
+    int type = None;
+    std::string host;
+    std::string port;
+    std::string user;
+    std::string password;
+};
+
 class EngineFtp {
 public:
     virtual ~EngineFtp() = default;
@@ -68,6 +78,10 @@ public:
     virtual void Mkd() = 0;                       // MKD HostFileName
     // Closes the connections at once (the asynchronous abort).
     virtual void Abort() = 0;
+
+    // ---- proxy ----
+    // Set before each connection; a client without proxy support ignores it.
+    virtual void SetSocksProxy(const SocksProxy& /*proxy*/) {}
 };
 
 }  // namespace engine

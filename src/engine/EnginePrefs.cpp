@@ -13,6 +13,9 @@ MemoryPreferences::MemoryPreferences()
         {"Passwd", ""},
         {"Local Dir", ""},
         {"Remote Dir", ""},
+        {"Socks Host", ""},
+        {"Socks User", ""},
+        {"Socks Password", ""},
     };
     numbers_ = {
         {"Use Proxy", 0},
@@ -22,6 +25,8 @@ MemoryPreferences::MemoryPreferences()
         {"Connection Retries", 3},
         {"Keep Alive", 0},
         {"Transfer Type", 0},
+        {"Socks Type", SocksProxy::None},
+        {"Socks Port", 1080},
     };
     // ---- transfers and file operations ----
     // The Transfer page's four extension mask lists (not stored; set when the
@@ -58,5 +63,19 @@ int MemoryPreferences::Number(const std::string& name) const
 }
 
 void MemoryPreferences::SetNumber(const std::string& name, int value) { numbers_[canonical(name)] = value; }
+
+SocksProxy SocksProxyOf(const PreferenceValues& prefs)
+{
+    SocksProxy proxy;
+    const int type = prefs.Number("Socks Type");
+    proxy.host = prefs.Text("Socks Host");
+    if (type < SocksProxy::Socks4 || type > SocksProxy::Socks5 || proxy.host.empty())
+        return SocksProxy{};
+    proxy.type = type;
+    proxy.port = std::to_string(prefs.Number("Socks Port"));
+    proxy.user = prefs.Text("Socks User");
+    proxy.password = prefs.Text("Socks Password");
+    return proxy;
+}
 
 }  // namespace engine

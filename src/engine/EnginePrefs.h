@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "engine/EngineFtp.h"
+
 namespace engine {
 
 class PreferenceValues {
@@ -40,5 +42,10 @@ private:
     std::map<std::string, std::string> texts_;
     std::map<std::string, int> numbers_;
 };
+
+// The SOCKS proxy the preferences name ("Socks Type", "Socks Host", "Socks
+// Port", "Socks User", "Socks Password"); type None when there is none or its
+// host is empty.
+SocksProxy SocksProxyOf(const PreferenceValues& prefs);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -40,7 +41,16 @@ void EventLog::StartNewFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    makePrivate();
+}
+
+// The file holds user names, hosts and every command of the session. A file
+// left by an older run may have been created open to all; it is closed now.
+void EventLog::makePrivate()
+{
+    if (fd_ >= 0)
+        ::fchmod(fd_, 0600);
 }
 
 bool EventLog::IsTraceLine(const std::string& line)
@@ -94,9 +104,10 @@ void EventLog::LogLine(const std::string& text)
 void EventLog::appendToFile(const std::string& line)
 {
     if (fd_ < 0) {
-        fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd_ < 0)
             return;
+        makePrivate();
     }
     char newline = '\n';
     iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {&newline, 1}};

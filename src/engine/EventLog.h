@@ -40,6 +40,7 @@ public:
 
 private:
     void appendToFile(const std::string& line);
+    void makePrivate();
 
     std::string filePath_;
     int fd_ = -1;  // the session file, kept open for appending

@@ -74,7 +74,7 @@ void Session::DeleteRemoteEntries()
 
 void Session::v_FTPDeleteNext()
 {
-    LogLine(".call v_FTPDeleteNext - " + std::to_string(dl.size()) + gcgs());
+    Trace(TraceId::v_FTPDeleteNext, {.number = static_cast<std::int64_t>(dl.size()), .statusCode = ftp_.StatusCode()});
     if (!g_Connected)
         return;
     CountWorkListReply();
@@ -92,7 +92,7 @@ void Session::v_FTPDeleteNext()
 
 void Session::v_FTPDelete(const std::string& name)
 {
-    LogLine(".call v_FTPDelete " + name + gcgs());
+    Trace(TraceId::v_FTPDelete, {.text = name});
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsDelete;
@@ -106,7 +106,7 @@ void Session::v_FTPDelete(const std::string& name)
 
 void Session::v_FTPDeleteDir(const std::string& name)
 {
-    LogLine(".call v_FTPDeleteDir " + name + gcgs());
+    Trace(TraceId::v_FTPDeleteDir, {.text = name});
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsDelete;
@@ -122,7 +122,7 @@ void Session::v_FTPDeleteDir(const std::string& name)
 void Session::v_FTPCheckDelete()
 {
     const int code = ftp_.StatusCode();
-    LogLine(".call v_FTPCheckDelete  StatusCode=" + std::to_string(code) + gcgs());
+    Trace(TraceId::v_FTPCheckDelete, {.statusCode = code});
     if (!g_Connected)
         return;
     if (code != 550 && code != 501) {
@@ -137,7 +137,7 @@ void Session::v_FTPCheckDelete()
 
 void Session::v_FTPDeleteDirRecursive(const std::string& name)
 {
-    LogLine(".call v_FTPDeleteDirRecursive " + name + gcgs());
+    Trace(TraceId::v_FTPDeleteDir, {.text = name});
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsDelete;
@@ -165,7 +165,7 @@ void Session::RenameRemoteEntries()
 
 void Session::v_FTPRenameNext()
 {
-    LogLine(".call v_FTPRenameNext - " + std::to_string(dl.size()) + gcgs());
+    Trace(TraceId::v_FTPRenameNext, {.number = static_cast<std::int64_t>(dl.size())});
     if (!g_Connected)
         return;
     CountWorkListReply();
@@ -181,7 +181,7 @@ void Session::v_FTPRenameNext()
 
 void Session::v_FTPRename(const std::string& name)
 {
-    LogLine(".call v_FTPRename " + name + gcgs());
+    Trace(TraceId::v_FTPRename, {.text = name});
     if (!g_Connected)
         return;
     Dialog.input = name;
@@ -205,7 +205,7 @@ void Session::v_FTPRename(const std::string& name)
 
 void Session::v_FTPMkDir()
 {
-    LogLine(".call v_FTPMkDir" + gcgs());
+    Trace(TraceId::v_FTPMkDir);
     if (!g_Connected || g_Status != gsIdle)
         return;
     Dialog.input = GetText(315);
@@ -249,7 +249,7 @@ void Session::RunUserCommand(int number)
 
 void Session::v_FTPCustomExec(const std::string& command)
 {
-    LogLine(".call v_FTPCustomExec " + command + gcgs());
+    Trace(TraceId::v_FTPCustomExec, {.text = command});
     g_Status = gsUserCommand;
     RefreshCommands();
     SetStatusText(GetText(330) + " " + command);
@@ -262,8 +262,7 @@ void Session::v_FTPCustomExec(const std::string& command)
 
 void Session::v_FTPAbort()
 {
-    LogLine(".call v_FTPAbort -  dl.count=" + std::to_string(dl.size()) + gcgs() +
-            " ListBytes=" + std::to_string(ListBytes));
+    Trace(TraceId::v_FTPAbort, {.number = static_cast<std::int64_t>(dl.size())});
     switch (g_Status) {
     case gsIdle:
         return;

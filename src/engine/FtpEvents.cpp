@@ -8,7 +8,7 @@ namespace engine {
 void Session::FTPRequestDone(int /*rqType*/, int /*error*/)
 {
     // Failures are judged by the check step that the handler pushed, from StatusCode.
-    LogLine(".call : FTP.OnRequestDone");
+    Trace(TraceId::OnRequestDone);
     v_FTPNext();
 }
 
@@ -16,21 +16,21 @@ void Session::FTPDisplay(const std::string& msg) { LogLine(msg); }
 
 void Session::FTPSessionConnected(int /*error*/)
 {
-    LogLine(".log : Connected.");
+    Trace(TraceId::OnSessionConnected);
     g_Connected = true;
     g_BinaryMode = false;  // every session starts in ASCII
     RestoreLocalDir();
 }
 
-void Session::FTPResponse() { LogLine(".call : FTP.OnResponse"); }
+void Session::FTPResponse() { Trace(TraceId::OnResponse); }
 
-void Session::FTPStateChange() { LogLine(".call : FTP.OnStateChange - " + std::to_string(ftp_.State())); }
+void Session::FTPStateChange() { Trace(TraceId::OnStateChange, {.number = ftp_.State()}); }
 
-void Session::FTPReadyToTransmit(bool& /*cancel*/) { LogLine(".call : FTP.OnReadyTransmit"); }
+void Session::FTPReadyToTransmit(bool& /*cancel*/) { Trace(TraceId::OnReadyToTransmit); }
 
 void Session::FTPBgException(const std::string& message, bool& canClose)
 {
-    LogLine(".call : FTP.OnBgException - " + message);
+    Trace(TraceId::OnBgException, {.text = message});
     canClose = true;
 }
 

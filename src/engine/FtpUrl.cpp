@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <vector>
@@ -75,51 +76,160 @@ FtpUrlParts SplitFtpUrl(const std::string& text)
     return parts;
 }
 
+namespace {
+
+bool hasControl(const std::string& s)
+{
+    return std::any_of(s.begin(), s.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 32 || u == 127;
+    });
+}
+
+bool isIpv6Literal(const std::string& s)
+{
+    // Hex groups, colons and an embedded IPv4 tail; at least two colons. The
+    // resolver has the last word; this only keeps other text out of brackets.
+    return std::count(s.begin(), s.end(), ':') >= 2 &&
+           s.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
+}
+
+// `text` is the port's digits; 0 when it is not a port.
+int portNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int port = std::stoi(text);
+    return port >= 1 && port <= 65535 ? port : 0;
+}
+
+}  // namespace
+
+int AddressErrorTextNumber(AddressError error)
+{
+    switch (error) {
+    case AddressError::None: return 0;
+    case AddressError::NotFtp: return 3301;
+    case AddressError::NoHost: return 3302;
+    case AddressError::BadPort: return 3303;
+    case AddressError::BadIpv6: return 3304;
+    case AddressError::ControlInName: return 3305;
+    }
+    return 0;
+}
+
+std::string AddressErrorText(AddressError error)
+{
+    switch (error) {
+    case AddressError::None: return {};
+    case AddressError::NotFtp: return "not an ftp:// address";
+    case AddressError::NoHost: return "no host name";
+    case AddressError::BadPort: return "the port is not a number from 1 to 65535";
+    case AddressError::BadIpv6: return "an IPv6 address is written in brackets, as in ftp://[::1]:21/";
+    case AddressError::ControlInName: return "a control character in the user name, password or host";
+    }
+    return {};
+}
+
+FtpAuthority ParseFtpAuthority(const std::string& authorityText)
+{
+    FtpAuthority a;
+    std::string hostPort = authorityText;
+    // The password may itself hold "@", so the host starts after the last one.
+    const std::size_t at = hostPort.rfind('@');
+    if (at != std::string::npos) {
+        const std::string userInfo = hostPort.substr(0, at);
+        hostPort = hostPort.substr(at + 1);
+        const std::size_t colon = userInfo.find(':');
+        a.hasUser = true;
+        a.user = percentDecode(userInfo.substr(0, colon));
+        a.hasPassword = colon != std::string::npos;
+        if (a.hasPassword)
+            a.password = percentDecode(userInfo.substr(colon + 1));
+        // Both go into command lines of their own: a line break would end
+        // USER or PASS early and send the rest as another command.
+        if (hasControl(a.user) || hasControl(a.password)) {
+            a.error = AddressError::ControlInName;
+            return a;
+        }
+    }
+    std::string portText;
+    bool hasPort = false;
+    if (!hostPort.empty() && hostPort[0] == '[') {
+        const std::size_t close = hostPort.find(']');
+        if (close == std::string::npos || !isIpv6Literal(hostPort.substr(1, close - 1))) {
+            a.error = AddressError::BadIpv6;
+            return a;
+        }
+        a.host = hostPort.substr(1, close - 1);
+        const std::string after = hostPort.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':') {
+                a.error = AddressError::BadIpv6;
+                return a;
+            }
+            hasPort = true;
+            portText = after.substr(1);
+        }
+    } else {
+        const std::size_t colon = hostPort.find(':');
+        if (colon != std::string::npos && hostPort.find(':', colon + 1) != std::string::npos) {
+            a.error = AddressError::BadIpv6;  // ftp://::1/ : which colon starts the port?
+            return a;
+        }
+        a.host = hostPort.substr(0, colon);
+        if (colon != std::string::npos) {
+            hasPort = true;
+            portText = hostPort.substr(colon + 1);
+        }
+    }
+    if (hasPort && (a.port = portNumber(portText)) == 0) {
+        a.port = 21;
+        a.error = AddressError::BadPort;
+        return a;
+    }
+    if (a.host.empty())
+        a.error = AddressError::NoHost;
+    else if (hasControl(a.host) || a.host.find(' ') != std::string::npos)
+        a.error = AddressError::ControlInName;
+    return a;
+}
+
 FtpAddress ParseFtpAddress(const std::string& text)
 {
     FtpAddress a;
     const std::string scheme = "ftp://";
     if (platform::LowerCase(text.substr(0, scheme.size())) != scheme) {
-        a.error = "not an ftp:// address";
+        a.reason = AddressError::NotFtp;
+        a.error = AddressErrorText(a.reason);
         return a;
     }
-    std::string rest = text.substr(scheme.size());
+    const std::string rest = text.substr(scheme.size());
     const std::size_t slash = rest.find('/');
-    std::string authority = rest.substr(0, slash);
     // The path is percent-encoded like the rest of the address ("my%20file").
     // A decoded line break or NUL stays in it: the navigation refuses such
     // names before anything is sent.
     if (slash != std::string::npos)
         a.path = percentDecode(rest.substr(slash));
-    // The password may itself hold "@", so the host starts after the last one.
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string::npos) {
-        const std::string userInfo = authority.substr(0, at);
-        authority = authority.substr(at + 1);
-        const std::size_t colon = userInfo.find(':');
-        a.user = percentDecode(userInfo.substr(0, colon));
-        if (colon != std::string::npos)
-            a.password = percentDecode(userInfo.substr(colon + 1));
-    }
-    const std::size_t colon = authority.rfind(':');
-    if (colon != std::string::npos && authority.find(']', colon) == std::string::npos) {
-        const std::string port = authority.substr(colon + 1);
-        authority = authority.substr(0, colon);
-        if (port.empty() || port.size() > 5 ||
-            port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) < 1 ||
-            std::stoi(port) > 65535) {
-            a.error = "bad port \"" + port + "\"";
-            return a;
-        }
-        a.port = std::stoi(port);
-    }
-    if (authority.empty()) {
-        a.error = "no host name";
+    const FtpAuthority authority = ParseFtpAuthority(rest.substr(0, slash));
+    if (authority.error != AddressError::None) {
+        a.reason = authority.error;
+        a.error = AddressErrorText(a.reason);
         return a;
     }
-    a.host = authority;
+    a.user = authority.user;
+    a.password = authority.password;
+    a.hasPassword = authority.hasPassword;
+    a.host = authority.host;
+    a.port = authority.port;
     a.valid = true;
     return a;
+}
+
+std::string HostPortText(const std::string& host, int port)
+{
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 void Session::OpenFtpUrl(const std::string& text)
@@ -131,16 +241,35 @@ void Session::OpenFtpUrl(const std::string& text)
         ui_.ShellOpen(text);
         return;
     }
-    LogLine(".log Url=\"" + parts.host + "\" dir=\"" + parts.dir + "\" file=\"" + parts.file + "\"");
-    if (parts.host.size() <= 1)
+    // Links come percent-encoded from browsers and mail ("my%20docs"); the
+    // server knows the names as they are.
+    const std::string dir = percentDecode(parts.dir);
+    const std::string file = percentDecode(parts.file);
+    const FtpAuthority authority = ParseFtpAuthority(parts.host);
+    // The trace names the host alone: the address may carry a password.
+    LogLine(".log Url=\"" + authority.host + "\" dir=\"" + dir + "\" file=\"" + file + "\"");
+    if (authority.error != AddressError::None && authority.error != AddressError::NoHost) {
+        LogLine("Error : " + GetText(3300) + " " + GetText(AddressErrorTextNumber(authority.error)));
         return;
-    prefs_.SetText("Host Name", parts.host);
-    prefs_.SetNumber("Host Port", 21);
-    prefs_.SetText("Remote Dir", parts.dir);
+    }
+    if (authority.host.size() <= 1)
+        return;
+    prefs_.SetText("Host Name", authority.host);
+    prefs_.SetNumber("Host Port", authority.port);
+    // An address names its own login. Without a user it is an anonymous one:
+    // the current site's user and password must never go to whatever host a
+    // link names. A password from the address serves this connection only
+    // and is not kept with the preferences.
+    prefs_.SetText("User", authority.user);
+    prefs_.SetText("Passwd", "");
+    addressPassword_.reset();
+    if (authority.hasPassword)
+        addressPassword_ = authority.password;
+    prefs_.SetText("Remote Dir", dir);
     AppendStep("Connect");
-    if (!parts.file.empty()) {
-        AppendStep("CWD " + parts.file);
-        AppendStep("Download " + parts.file);
+    if (!file.empty()) {
+        AppendStep("CWD " + file);
+        AppendStep("Download " + file);
     }
     if (g_Status == gsIdle)
         v_FTPNext();
@@ -161,6 +290,7 @@ void Session::OpenFtpUrlCommand()
 void Session::QuickConnect(const QuickConnectFields& fields)
 {
     g_ConnectAttempts = 0;
+    addressPassword_.reset();
     StoreQuickConnect(fields, prefs_);
     v_Connect();
 }

@@ -18,18 +18,49 @@ struct FtpUrlParts {
 // Splits an address the way the window's address opener does: a text of fewer
 // than five characters is ignored, one with "//" that does not start with
 // "ftp" is foreign (handed to the system), anything else is an FTP host with an
-// optional path. User, password and port stay inside the host text.
+// optional path. `host` is the whole text before the path (user, password and
+// port included); ParseFtpAuthority takes it apart.
 FtpUrlParts SplitFtpUrl(const std::string& text);
+
+// Why an address cannot be used.
+enum class AddressError {
+    None,
+    NotFtp,          // the text does not start with ftp://
+    NoHost,
+    BadPort,         // not a number from 1 to 65535
+    BadIpv6,         // a bracketed host that is not an IPv6 address, or one without brackets
+    ControlInName,   // a control character (line break, NUL ...) in the user, password or host
+};
+// The reason in words, for the console's messages, and the language text
+// that says it in the window's log.
+std::string AddressErrorText(AddressError error);
+int AddressErrorTextNumber(AddressError error);
+
+// [user[:password]@]host[:port] taken apart. User and password are
+// percent-decoded; an IPv6 host is written in brackets and comes without them.
+struct FtpAuthority {
+    AddressError error = AddressError::None;
+    std::string user, password, host;
+    bool hasUser = false;      // "@" present, even with an empty name
+    bool hasPassword = false;  // ":" present in the user part, even with an empty password
+    int port = 21;
+};
+FtpAuthority ParseFtpAuthority(const std::string& authority);
 
 // What the console front takes from ftp://[user[:password]@]host[:port][/path].
 // User, password and path are percent-decoded; an absent port is 21.
 struct FtpAddress {
     bool valid = false;
+    AddressError reason = AddressError::None;
     std::string error;  // why the text is not an ftp address
     std::string user, password, host, path;
+    bool hasPassword = false;
     int port = 21;
 };
 FtpAddress ParseFtpAddress(const std::string& text);
+
+// "host:port", with an IPv6 host in brackets ("[::1]:21").
+std::string HostPortText(const std::string& host, int port);
 
 // The quick-connect bar's fields.
 struct QuickConnectFields {

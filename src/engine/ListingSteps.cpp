@@ -30,7 +30,7 @@ kiv::ListingCache& Session::ListingCacheFiles()
 
 void Session::v_FTPTryList()
 {
-    LogLine(".call v_FTPTryList " + gcgs());
+    Trace(TraceId::v_FTPTryList);
     if (!g_Connected)
         return;
     if (g_UseListCache && !ListingsFromServerOnly) {
@@ -60,7 +60,7 @@ void Session::ChooseSystemType(int systemType)
 
 void Session::v_FTPList()
 {
-    LogLine(".call v_FTPList" + gcgs());
+    Trace(TraceId::v_FTPList);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_ListFromCache = false;
@@ -70,7 +70,7 @@ void Session::v_FTPList()
 
 void Session::v_FTPList2()
 {
-    LogLine(".call v_FTPList2" + gcgs());
+    Trace(TraceId::v_FTPList2);
     if (!g_Connected)
         return;
     SetStatusText(GetText(329));
@@ -118,9 +118,13 @@ void Session::v_FTPListComplete()
 
     // A listing that was stopped or broken off is shown as far as it came,
     // but never cached as if it were the folder's whole contents.
-    if (fromServer && !g_AbortRequested && listingEnded_)
-        ListingCacheFiles().StoreListingInCache(prefs_.Text("Host Name"), prefs_.Number("Host Port"),
-                                                prefs_.Text("User"), g_RemoteDir, ListingLines);
+    if (fromServer && !g_AbortRequested && listingEnded_) {
+        kiv::ListingCache& cache = ListingCacheFiles();
+        if (!cache.StoreListingInCache(prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"),
+                                       g_RemoteDir, ListingLines) &&
+            cache.refusedBytes() > 0)
+            LogLine("Status : " + GetText(3306) + " " + std::to_string(cache.refusedBytes()));
+    }
     g_UseListCache = true;
     // Hand-over to the index files: the index state is cleared here.
 

@@ -16,22 +16,27 @@ bool IsSendableFolder(const std::string& folder)
     return !folder.empty() && folder.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-bool IsLinkTarget(const std::string& nameText, int systemType)
+// Whether the entry listed under this name text is a link. Only the listing
+// says so: a real folder may be called "a -> b".
+bool IsListedLink(const kiv::PaneModel& pane, const std::string& nameText, int systemType)
 {
-    return systemType != kiv::WindowsSystem && nameText.find("->") != std::string::npos;
+    for (const kiv::PaneItem& item : pane.items())
+        if (item.name == nameText)
+            return kiv::IsLinkEntry(item, systemType);
+    return false;
 }
 
 }  // namespace
 
 void Session::v_FTPCwd(const std::string& folder)
 {
-    LogLine(".call v_FTPCwd " + folder + gcgs());
+    Trace(TraceId::v_FTPCwd, {.text = folder});
     StartCwd(folder, gsCwd);
 }
 
 void Session::v_FTPLCwd(const std::string& folder)
 {
-    LogLine(".call v_FTPLCwd " + folder + gcgs());
+    Trace(TraceId::v_FTPLCwd, {.text = folder});
     g_CwdTarget = folder;
     StartCwd(folder, gsLCwd);
 }
@@ -58,7 +63,7 @@ void Session::StartCwd(const std::string& folder, int status)
 
 void Session::v_FTPCdUp()
 {
-    LogLine(".call v_FTPCdUp" + gcgs());
+    Trace(TraceId::v_FTPCdUp);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsCdUp;
@@ -70,7 +75,7 @@ void Session::v_FTPCdUp()
 
 void Session::v_FTPCwdComplete()
 {
-    LogLine(".call v_FTPCwdComplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPCwdComplete);
     if (!g_Connected)
         return;
     // A failed start folder, or a refusal other than "no such folder", still
@@ -81,7 +86,7 @@ void Session::v_FTPCwdComplete()
         return;
     }
     g_Status = gsIdle;
-    if (IsLinkTarget(g_CwdTarget, g_SystemType)) {
+    if (IsListedLink(RemotePane, g_CwdTarget, g_SystemType)) {
         // A link the server will not enter points to a file: fetch it.
         dl.clear();
         v_FTPDownload(kiv::LinkOwnName(g_CwdTarget), "", 0);
@@ -92,7 +97,7 @@ void Session::v_FTPCwdComplete()
 
 void Session::v_FTPPwd()
 {
-    LogLine(".call v_FTPPwd" + gcgs());
+    Trace(TraceId::v_FTPPwd);
     if (!g_Connected || g_Status != gsIdle)
         return;
     g_Status = gsPwd;
@@ -104,7 +109,7 @@ void Session::v_FTPPwd()
 
 void Session::v_FTPPWDCOmplete()
 {
-    LogLine(".call v_FTPPWDCOmplete  StatusCode=" + std::to_string(ftp_.StatusCode()) + gcgs());
+    Trace(TraceId::v_FTPPWDCOmplete);
     if (!g_Connected)
         return;
     g_Status = gsIdle;
@@ -132,7 +137,7 @@ void Session::RemoteEntryDoubleClick(int index)
         return;
     }
     g_CwdTarget = item->name;
-    const std::string folder = IsLinkTarget(item->name, g_SystemType) ? kiv::LinkOwnName(item->name) : item->name;
+    const std::string folder = kiv::IsLinkEntry(*item, g_SystemType) ? kiv::LinkOwnName(item->name) : item->name;
     v_FTPCwd(folder);
 }
 

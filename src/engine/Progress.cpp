@@ -24,7 +24,7 @@ std::string Session::DurationText(long long seconds)
 
 void Session::FTPProgress(int count, bool& abort)
 {
-    LogLine(".call : FTP.OnProgress - " + std::to_string(count) + "  g_Status=" + std::to_string(g_Status));
+    Trace(TraceId::OnProgress, {.number = count});
     if (g_Status == gsDownload || g_Status == gsUpload) {
         if (g_AbortRequested) {
             g_Status = gsIdle;

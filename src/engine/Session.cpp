@@ -34,6 +34,13 @@ std::string Session::gcgs() const
     return " gc=" + std::to_string(g_Connected ? 1 : 0) + " gs=" + std::to_string(g_Status);
 }
 
+void Session::Trace(TraceId id, TraceFields fields)
+{
+    fields.gc = g_Connected ? 1 : 0;
+    fields.gs = g_Status;
+    LogLine(TraceLine(id, fields));
+}
+
 // ---- status bar ----
 
 // The language text that names what g_Status is doing, for the task-bar title.

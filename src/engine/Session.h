@@ -10,6 +10,7 @@
 #include "engine/EngineUi.h"
 #include "engine/EventLog.h"
 #include "engine/RemoteFolderBox.h"
+#include "engine/TraceLines.h"
 #include "engine/TransferQueue.h"
 #include "ftpclient/FtpTypes.h"
 #include "listings/ListingCache.h"
@@ -23,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,24 @@ struct SiteConnection {
     std::string password;
     std::string localDir;
     std::string remoteDir;
+};
+
+// A number of transfer items that ended one way. A front that reports per
+// file is told of every end as it is counted.
+class TransferCount {
+public:
+    TransferCount& operator++()
+    {
+        ++count_;
+        if (onCount)
+            onCount();
+        return *this;
+    }
+    operator int() const { return count_; }
+    std::function<void()> onCount;
+
+private:
+    int count_ = 0;
 };
 
 // g_Status values: the operation in progress.
@@ -95,6 +115,8 @@ public:
 
     // ---- event log and status bar ----
     void LogLine(const std::string& text) { log_.LogLine(text); }
+    // Writes one of the handlers' trace lines, with g_Connected and g_Status filled in.
+    void Trace(TraceId id, TraceFields fields = {});
     const EventLog& Log() const { return log_; }
     void SetStatusField(int index, const std::string& text, bool repaint);
     void SetStatusText(const std::string& text);
@@ -206,6 +228,9 @@ public:
     // the local ones that of LocalPane.
     void mnu_DownloadClick();
     void mnu_UploadClick();
+    // Files from outside the local pane (a drop from the desktop's file
+    // manager) join the upload queue like a selection of the local pane.
+    void UploadFiles(const std::vector<std::string>& paths);
     // The F5 key and a drop of entries from the other pane: ask first when the
     // "Confirm F5" or "Confirm DragDrop" preference says so.
     enum class TransferStart { Key, Drop };
@@ -254,7 +279,7 @@ public:
     // How the transfer items of this session ended: moved completely, skipped
     // (the target existed and was left alone, or the user cancelled), or failed
     // (refused name, error reply, broken and not resumed, stopped).
-    int TransfersDone = 0, TransfersSkipped = 0, TransfersFailed = 0;
+    TransferCount TransfersDone, TransfersSkipped, TransfersFailed;
 
     // Size the remote listing shows for a name (0 when not listed), and the
     // size of a local file (0 when it cannot be read).
@@ -278,6 +303,10 @@ private:
     template <typename F>
     void StartRequest(F&& request);
 
+    // A password given in an ftp address: it serves the connection that
+    // address opens (and its retries) and is never stored with the preferences.
+    std::optional<std::string> addressPassword_;
+
     EngineFtp& ftp_;
     EngineUi& ui_;
     PreferenceValues& prefs_;
@@ -296,6 +325,7 @@ private:
 
     // ---- transfers and file operations ----
     bool AddQueueItem(QueueItem item);
+    void QueueUploads(const std::vector<std::string>& paths);
     bool ConfirmTransferStart(TransferStart how, int question);
     bool ConfirmDelete(int question);
     // Asks text `question` in the yes/no dialog; true for yes.

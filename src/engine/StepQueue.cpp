@@ -82,7 +82,7 @@ void Session::v_FTPNext()
     }
     // The dispatcher works on its own copy: handlers push and take steps.
     const std::string step = g_StepQueue.front();
-    LogLine(".log : v_FTPNext(" + std::to_string(g_StepQueue.size()) + ")=" + step);
+    Trace(TraceId::v_FTPNext, {.text = step, .number = static_cast<std::int64_t>(g_StepQueue.size())});
     g_StepQueue.pop_front();
     StopKeepAlive();
     DispatchStep(step);
@@ -146,7 +146,7 @@ void Session::OnKeepAliveTimer()
 
 void Session::v_FTPType(bool binary)
 {
-    LogLine(".call v_FTPType - " + std::to_string(binary ? 1 : 0) + gcgs());
+    Trace(TraceId::v_FTPType, {.number = binary ? 1 : 0});
     if (!g_Connected)
         return;
     if (binary == g_BinaryMode) {

@@ -102,4 +102,19 @@ void TFtpClientLink::Rename() { ftp_.Rename(); }
 void TFtpClientLink::Mkd() { ftp_.Mkd(); }
 void TFtpClientLink::Abort() { ftp_.Abort(); }
 
+// ---- proxy ----
+// The client keeps these and hands them to each of its connections as it
+// opens, so a data connection never goes around the proxy.
+void TFtpClientLink::SetSocksProxy(const SocksProxy& proxy)
+{
+    static constexpr kiv::TFtpConnectionType kTypes[] = {kiv::ftpDirect, kiv::ftpSocks4, kiv::ftpSocks4A,
+                                                         kiv::ftpSocks5};
+    const bool known = proxy.type >= SocksProxy::None && proxy.type <= SocksProxy::Socks5;
+    ftp_.SetConnectionType(known ? kTypes[proxy.type] : kiv::ftpDirect);
+    ftp_.SetSocksServer(proxy.host);
+    ftp_.SetSocksPort(proxy.port);
+    ftp_.SetSocksUserCode(proxy.user);
+    ftp_.SetSocksPassword(proxy.password);
+}
+
 }  // namespace engine

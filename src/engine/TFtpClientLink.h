@@ -15,7 +15,8 @@ class Session;
 class TFtpClientLink : public EngineFtp {
 public:
     // Applies the settings the main window gives its client (Timeout 5 s,
-    // deny-write sharing, LF-terminated replies accepted, direct connection).
+    // deny-write sharing, LF-terminated replies accepted, direct connection
+    // until a SOCKS proxy is set).
     explicit TFtpClientLink(kiv::TFtpClient& ftp);
     ~TFtpClientLink() override;
 
@@ -67,6 +68,9 @@ public:
     void Rename() override;
     void Mkd() override;
     void Abort() override;
+
+    // ---- proxy ----
+    void SetSocksProxy(const SocksProxy& proxy) override;
 
 private:
     kiv::TFtpClient& ftp_;

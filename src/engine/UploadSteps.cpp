@@ -17,22 +17,39 @@ constexpr int MaxUploadRetries = 5;
 
 void Session::mnu_UploadClick()
 {
-    LogLine(".call mnu_UploadClick  gs=" + std::to_string(g_Status));
-    if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
-        return;
+    Trace(TraceId::mnu_UploadClick);
     if (LocalPane.empty() || LocalPane.selectedCount() == 0)
         return;
-    if (g_Status == gsIdle)
-        TransferQueue.clear();
+    std::vector<std::string> paths;
     for (int index : LocalPane.selectedIndexes()) {
         if (LocalPane.PaneItemKind(index) == kiv::fkDirectory)
             continue;  // folders are not uploaded
-        const std::string name = LocalPane.PaneItemName(index);
+        paths.push_back(JoinLocalPath(g_LocalDir, LocalPane.PaneItemName(index)));
+    }
+    QueueUploads(paths);
+}
+
+void Session::UploadFiles(const std::vector<std::string>& paths)
+{
+    LogLine(".call UploadFiles - " + std::to_string(paths.size()) + gcgs());
+    QueueUploads(paths);
+}
+
+void Session::QueueUploads(const std::vector<std::string>& paths)
+{
+    if (!g_Connected || (g_Status != gsIdle && g_Status != gsDownload && g_Status != gsUpload))
+        return;
+    if (paths.empty())
+        return;
+    if (g_Status == gsIdle)
+        TransferQueue.clear();
+    for (const std::string& path : paths) {
+        const std::string name = LocalFileNamePart(path);
         if (RefuseUnsafeName(name)) {
             ++TransfersFailed;
             continue;
         }
-        AddQueueItem({name, qkUploadWaiting, false, JoinLocalPath(g_LocalDir, name)});
+        AddQueueItem({name, qkUploadWaiting, false, path});
         ui_.QueueViewChanged();
     }
     if (g_Status == gsIdle) {
@@ -47,7 +64,7 @@ void Session::mnu_UploadClick()
 
 void Session::v_FTPUploadNext()
 {
-    LogLine(".call v_FTPUploadNext - " + std::to_string(TransferQueue.size()) + gcgs());
+    Trace(TraceId::v_FTPUploadNext, {.number = static_cast<std::int64_t>(TransferQueue.size())});
     if (!g_Connected || g_Status == gsUpload)
         return;
     if (TransferQueue.empty()) {
@@ -88,8 +105,7 @@ void Session::v_FTPUploadNext()
 void Session::v_FTPUpload(const std::string& local, std::string remote, int action)
 {
     const bool fromQueue = std::exchange(queueHandOver_, false);
-    LogLine(".call v_FTPUpload - " + local + gcgs() + " action=" + std::to_string(action) +
-            (fromQueue ? " (queue head)" : ""));
+    Trace(TraceId::v_FTPUpload, {.text = local});
     if (!g_Connected)
         return;
     if (remote.empty())
@@ -146,8 +162,8 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
 void Session::v_FTPCheckUpload()
 {
     const int code = ftp_.StatusCode();
-    LogLine(".call v_FTPCheckUpload" + gcgs());
-    LogLine(".log : StatusCode=" + std::to_string(code) + "  ListBytes=" + std::to_string(ListBytes));
+    Trace(TraceId::v_FTPCheckUpload);
+    Trace(TraceId::v_FTPCheckUploadCounts, {.statusCode = code, .listBytes = ListBytes});
     if (!g_Connected) {
         // Go on like the download side does; the queue was emptied when the
         // session closed, so this only lets the waiting steps run.
@@ -176,7 +192,7 @@ void Session::v_FTPCheckUpload()
 
 void Session::v_FTPReUpload()
 {
-    LogLine(".call v_FTPReUpload" + gcgs());
+    Trace(TraceId::v_FTPReUpload);
     if (g_Connected && !g_AbortRequested && g_Status == gsUpload && uploadRetries_ >= MaxUploadRetries) {
         // Given up on this file; the rest of the batch still goes.
         LogLine("Error : Gave up on " + g_CurRemote + " after " + std::to_string(uploadRetries_ + 1) +

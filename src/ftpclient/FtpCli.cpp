@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <string_view>
 #include <unistd.h>
 
 namespace kiv {
@@ -46,6 +47,9 @@ TCustomFtpCli::TCustomFtpCli()
     };
     FControlSocket->OnBgException = bg;
     FDataSocket->OnBgException = bg;
+    auto socksError = [this](TCustomWSocket*, int e, const std::string& msg) { SocksFailed(e, msg); };
+    FControlSocket->OnSocksError = socksError;
+    FDataSocket->OnSocksError = socksError;
 }
 
 TCustomFtpCli::~TCustomFtpCli()
@@ -54,6 +58,8 @@ TCustomFtpCli::~TCustomFtpCli()
     FControlSocket->OnSessionClosed = nullptr;
     FControlSocket->OnDnsLookupDone = nullptr;
     FDataSocket->OnSessionClosed = nullptr;
+    FControlSocket->OnSocksError = nullptr;
+    FDataSocket->OnSocksError = nullptr;
     CloseLocalFile();
 }
 
@@ -88,46 +94,74 @@ void TCustomFtpCli::SetConnectionType(TFtpConnectionType type)
     if (FConnected)
         return;
     FConnectionType = type;
-    static const char* const kLevels[] = {"", "", "4", "4A", "5"};
-    for (TWSocket* s : {FControlSocket.get(), FDataSocket.get()}) {
-        if (type == ftpDirect || type == ftpProxy) {
-            s->SetSocksAuthentication(socksNoAuthentication);
-        } else {
-            s->SetSocksLevel(kLevels[type]);
-            s->SetSocksAuthentication(socksAuthenticateUsercode);
-        }
-    }
+    CopySocksSettingsToClosedSockets();
     if (type != ftpDirect)
         FPassive = true;
 }
 
-std::string TCustomFtpCli::SocksServer() const { return FControlSocket->SocksServer(); }
-std::string TCustomFtpCli::SocksPort() const { return FControlSocket->SocksPort(); }
-std::string TCustomFtpCli::SocksUserCode() const { return FControlSocket->SocksUsercode(); }
-std::string TCustomFtpCli::SocksPassword() const { return FControlSocket->SocksPassword(); }
+// The client keeps the SOCKS values itself; reading them back gives what was
+// set, also after the sockets have forgotten theirs at a close.
+std::string TCustomFtpCli::SocksServer() const { return FSocksServer; }
+std::string TCustomFtpCli::SocksPort() const { return FSocksPort; }
+std::string TCustomFtpCli::SocksUserCode() const { return FSocksUserCode; }
+std::string TCustomFtpCli::SocksPassword() const { return FSocksPassword; }
 
 void TCustomFtpCli::SetSocksServer(const std::string& s)
 {
-    FControlSocket->SetSocksServer(s);
-    FDataSocket->SetSocksServer(s);
+    FSocksServer = s;
+    CopySocksSettingsToClosedSockets();
 }
 
 void TCustomFtpCli::SetSocksPort(const std::string& s)
 {
-    FControlSocket->SetSocksPort(s);
-    FDataSocket->SetSocksPort(s);
+    FSocksPort = s;
+    CopySocksSettingsToClosedSockets();
 }
 
 void TCustomFtpCli::SetSocksUserCode(const std::string& s)
 {
-    FControlSocket->SetSocksUsercode(s);
-    FDataSocket->SetSocksUsercode(s);
+    FSocksUserCode = s;
+    CopySocksSettingsToClosedSockets();
 }
 
 void TCustomFtpCli::SetSocksPassword(const std::string& s)
 {
-    FControlSocket->SetSocksPassword(s);
-    FDataSocket->SetSocksPassword(s);
+    FSocksPassword = s;
+    CopySocksSettingsToClosedSockets();
+}
+
+void TCustomFtpCli::CopySocksSettingsToClosedSockets()
+{
+    ApplySocksSettings(*FControlSocket);
+    ApplySocksSettings(*FDataSocket);
+}
+
+void TCustomFtpCli::ApplySocksSettings(TWSocket& socket)
+{
+    // A socket in use keeps what it connected with.
+    if (socket.State() != wsClosed)
+        return;
+    static const char* const kLevels[] = {"", "", "4", "4A", "5"};
+    if (FConnectionType != ftpSocks4 && FConnectionType != ftpSocks4A && FConnectionType != ftpSocks5) {
+        socket.SetSocksServer("");
+        socket.SetSocksAuthentication(socksNoAuthentication);
+        return;
+    }
+    socket.SetSocksServer(FSocksServer);
+    socket.SetSocksPort(FSocksPort);
+    socket.SetSocksLevel(kLevels[FConnectionType]);
+    socket.SetSocksUsercode(FSocksUserCode);
+    socket.SetSocksPassword(FSocksPassword);
+    // Offering only user/password to a proxy that wants none would be
+    // refused; without a user name there is nothing to offer anyway.
+    socket.SetSocksAuthentication(FSocksUserCode.empty() ? socksNoAuthentication : socksAuthenticateUsercode);
+}
+
+void TCustomFtpCli::SocksFailed(int error, const std::string& msg)
+{
+    FSocksErrorCode = error;
+    FSocksErrorText = msg;
+    TriggerDisplay("Error : SOCKS proxy " + FSocksServer + ": " + msg + " (#" + std::to_string(error) + ")");
 }
 
 // ---------------------------------------------------------------- triggers
@@ -193,8 +227,80 @@ void TCustomFtpCli::CheckReady() const
 
 // ---------------------------------------------------------------- requests
 
+namespace {
+
+// CR and LF end a command on the wire and NUL ends it for many servers: an
+// argument holding one would smuggle a second command in.
+bool HasLineBreak(const std::string& s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+}
+
+// The command word alone: what the log may say about a refused line without
+// showing a password or the smuggled text.
+std::string CommandWord(const std::string& command)
+{
+    return command.substr(0, command.find_first_of(std::string_view(" \r\n\0", 4)));
+}
+
+}  // namespace
+
+bool TCustomFtpCli::CommandIsSendable(TFtpRequest rq, const std::string& command)
+{
+    if (!HasLineBreak(command))
+        return true;
+    if (!FHighLevel)
+        FRequestType = rq;
+    FStatusCode = 501;
+    FRequestResult = 501;
+    FLastResponse = "501 Command not sent: the argument of " + CommandWord(command) +
+                    " holds a line break or NUL byte";
+    SetErrorMessage();
+    TriggerDisplay("Error : " + FLastResponse.substr(4));
+    FRequestDoneFlag = false;
+    TriggerRequestDone(501);
+    return false;
+}
+
+// What each step of a sequence puts behind its command word.
+bool TCustomFtpCli::SequenceArgumentsSendable(FtpStepSet steps)
+{
+    struct Argument {
+        FtpStep step;
+        const char* word;
+        std::string TCustomFtpCli::*field;
+    };
+    static const Argument kArguments[] = {
+        {FtpStep::User, "USER", &TCustomFtpCli::UserName},     {FtpStep::Pass, "PASS", &TCustomFtpCli::PassWord},
+        {FtpStep::Cwd, "CWD", &TCustomFtpCli::HostDirName},    {FtpStep::Size, "SIZE", &TCustomFtpCli::HostFileName},
+        {FtpStep::Mkd, "MKD", &TCustomFtpCli::HostFileName},   {FtpStep::Rmd, "RMD", &TCustomFtpCli::HostFileName},
+        {FtpStep::RenFrom, "RNFR", &TCustomFtpCli::HostFileName},
+        {FtpStep::RenTo, "RNTO", &TCustomFtpCli::LocalFileName},
+        {FtpStep::Dele, "DELE", &TCustomFtpCli::HostFileName}, {FtpStep::Get, "RETR", &TCustomFtpCli::HostFileName},
+        {FtpStep::Put, "STOR", &TCustomFtpCli::HostFileName},  {FtpStep::Append, "APPE", &TCustomFtpCli::HostFileName},
+        {FtpStep::Dir, "LIST", &TCustomFtpCli::HostFileName},  {FtpStep::Ls, "NLST", &TCustomFtpCli::HostFileName},
+        {FtpStep::Quote, "", &TCustomFtpCli::LocalFileName},
+    };
+    for (const Argument& a : kArguments) {
+        if (!(steps & StepBit(a.step)) || !HasLineBreak(this->*a.field))
+            continue;
+        const std::string command = *a.word ? std::string(a.word) + " " + this->*a.field : this->*a.field;
+        FHighLevel = false;
+        FStepSet = 0;
+        FContinuation = nullptr;
+        return CommandIsSendable(FRequestType, command);
+    }
+    return true;
+}
+
 void TCustomFtpCli::SendCommand(const std::string& Cmd)
 {
+    if (HasLineBreak(Cmd)) {
+        // The last guard: whoever got here, the line does not go out.
+        TriggerDisplay("Error : Command not sent: the argument of " + CommandWord(Cmd) +
+                       " holds a line break or NUL byte");
+        return;
+    }
     std::string cmd = Cmd;
     if (OnCommand)
         OnCommand(this, cmd);
@@ -215,6 +321,8 @@ void TCustomFtpCli::ExecAsync(TFtpRequest rq, const std::string& cmd, const FtpA
     FRequestDoneFlag = false;
     FNext = &TCustomFtpCli::NextExecAsync;
     FDoneAsync = doneAsync;
+    if (!CommandIsSendable(rq, cmd))
+        return;
     SetState(fsWaitingResponse);
     FAwaitingReply = true;
     SendCommand(cmd);
@@ -390,6 +498,8 @@ void TCustomFtpCli::Open()
     FReceive.clear();
     FRequestResult = 0;
     FDnsResult.clear();
+    FSocksErrorText.clear();
+    FSocksErrorCode = 0;
     SetState(fsDnsLookup);
     const std::string& host = FConnectionType == ftpProxy ? ProxyServer : HostName;
     try {
@@ -403,7 +513,10 @@ void TCustomFtpCli::Open()
 
 void TCustomFtpCli::HostError(int error)
 {
-    FLastResponse = "500 " + WSocketErrorDesc(error) + " (Winsock error #" + std::to_string(error) + ")";
+    if (error != 0 && error == FSocksErrorCode)
+        FLastResponse = "500 " + FSocksErrorText + " (SOCKS error #" + std::to_string(error) + ")";
+    else
+        FLastResponse = "500 " + WSocketErrorDesc(error) + " (Winsock error #" + std::to_string(error) + ")";
     FStatusCode = 500;
     FRequestResult = 500;
     SetErrorMessage();
@@ -423,6 +536,7 @@ void TCustomFtpCli::ControlDnsLookupDone(std::uint16_t error)
         FControlSocket->SetAddr(FDnsResult);
         FControlSocket->SetProto("tcp");
         FControlSocket->SetPort(FPort);
+        ApplySocksSettings(*FControlSocket);
         SetState(fsWaitingBanner);
         FControlSocket->Connect();
     } catch (const ESocketException&) {

@@ -87,6 +87,8 @@ public:
     void SetSocksUserCode(const std::string& s);
     std::string SocksPassword() const;
     void SetSocksPassword(const std::string& s);
+    // The text of the last SOCKS failure of either connection (empty: none).
+    const std::string& SocksErrorText() const { return FSocksErrorText; }
 
     // ---- Public, read-only ----
     TFtpState State() const { return FState; }
@@ -210,6 +212,18 @@ private:
     void HostError(int error);
     void ControlConnectFailed(int error);
     void SequenceStepFailed(const std::exception& e);
+
+    // -- proxy and command safety --
+    // Copies the connection type's SOCKS values into `socket` right before it
+    // connects: a socket forgets them at every close, and no connection of a
+    // proxied session may go around the proxy.
+    void ApplySocksSettings(TWSocket& socket);
+    void CopySocksSettingsToClosedSockets();
+    void SocksFailed(int error, const std::string& msg);
+    // True when `command` may go out; otherwise the request ends with an
+    // error and nothing is sent.
+    bool CommandIsSendable(TFtpRequest rq, const std::string& command);
+    bool SequenceArgumentsSendable(FtpStepSet steps);
     void QuitDone();
 
     // -- sequences --
@@ -267,6 +281,8 @@ private:
     TFtpConnectionType FConnectionType = ftpDirect;
     bool FPassive = false;
     std::string FSocksServer, FSocksPort, FSocksUserCode, FSocksPassword;
+    std::string FSocksErrorText;
+    int FSocksErrorCode = 0;
 
     TFtpState FState = fsReady;
     int FStatusCode = 0;

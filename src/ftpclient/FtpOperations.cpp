@@ -116,6 +116,8 @@ void TCustomFtpCli::HighLevelAsync(FtpSequence seq)
     FHighLevel = true;
     FLastResponse.clear();
     FErrorMessage.clear();
+    if (!SequenceArgumentsSendable(info.steps))
+        return;
     try {
         NextStep();
     } catch (...) {

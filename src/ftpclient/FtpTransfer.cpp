@@ -219,6 +219,7 @@ bool TCustomFtpCli::ConnectPassiveData(DataHandler connected)
     FDataSocket->OnSessionConnected = [this, connected](TCustomWSocket*, uint16_t e) { (this->*connected)(e); };
     FDataSocket->SetLingerOnOff(wsLingerOff);
     FDataSocket->SetLingerTimeout(0);
+    ApplySocksSettings(*FDataSocket);
     FDataSocket->Connect();
     return true;
 }
@@ -301,6 +302,8 @@ void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* comm
         throw FtpException(std::string(command) + ": not connected");
     if (LocalFileName.empty() && !DisplayFileFlag)
         throw FtpException("LocalFileName empty");
+    if (!CommandIsSendable(rq, HostFileName.empty() ? command : std::string(command) + " " + HostFileName))
+        return;
     if (!FHighLevel)
         FRequestType = rq;
     FCurrentStep = step;
@@ -464,6 +467,8 @@ void TCustomFtpCli::StartUpload(bool append)
         throw FtpException("STOR/APPE: not connected");
     if (LocalFileName.empty())
         throw FtpException("LocalFileName empty");
+    if (!CommandIsSendable(append ? rqAppend : rqPut, (append ? "APPE " : "STOR ") + HostFileName))
+        return;
     FAppendFlag = append;
     FUploading = true;
     FRequestType = append ? rqAppend : rqPut;

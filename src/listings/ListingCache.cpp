@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/PrivateFiles.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -152,17 +154,26 @@ std::optional<ListingCache::Found> ListingCache::FindListingInCache(const std::s
 
 bool ListingCache::StoreListingInCache(const std::string& host, std::int32_t port, const std::string& user,
                                        const std::string& dir, const std::vector<std::string>& dl) {
+    refusedBytes_ = 0;
     if (!KeyFits(host, user, dir)) return false;
     ListingCacheRecord record{host, port, user, dir, {}, 0};
     const auto existing = findRecord(record, TraceText(host, dir));
     if (dl.empty()) return false;
+    if (const std::int64_t bytes = ListingFileBytes(dl); bytes > sizeLimit) {
+        // An older, smaller copy would be shown later as if it were current.
+        refusedBytes_ = bytes;
+        if (existing) dropKey(record);
+        return false;
+    }
     record.File = existing ? existing->found.File : NewListingFileName();
 
-    QDir().mkpath(Q(temp_));
+    // Folder contents of every server visited: the user's alone.
+    platform::MakePrivateFolder(temp_);
     // Written to a temporary file and renamed into place, so a failed write
     // never leaves a cut-off listing that would later be shown as complete.
     QSaveFile listing(Q(temp_ + record.File));
     if (!listing.open(QIODevice::WriteOnly)) return false;
+    listing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (const std::string& line : dl) {
         listing.write(line.data(), qint64(line.size()));
         listing.write("\r\n", 2);
@@ -172,18 +183,96 @@ bool ListingCache::StoreListingInCache(const std::string& host, std::int32_t por
     record.Stamp = StampFromDateTime(QDateTime::currentDateTime());
     const std::string bytes = EncodeListingCacheRecord(record);
 
-    QFile index(Q(dirsCachePath()));
-    if (!index.open(QIODevice::ReadWrite)) return false;
-    if (existing) {
-        if (!index.seek(existing->offset)) return false;
-    } else {
-        // A cut-off record at the end (an interrupted write) is dropped so the
-        // new record starts on a record boundary and stays findable.
-        const qint64 whole = index.size() / qint64(RecordSize) * qint64(RecordSize);
-        if (whole != index.size() && !index.resize(whole)) return false;
-        if (!index.seek(whole)) return false;
+    {
+        QFile index(Q(dirsCachePath()));
+        if (!index.open(QIODevice::ReadWrite)) return false;
+        index.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (existing) {
+            if (!index.seek(existing->offset)) return false;
+        } else {
+            // A cut-off record at the end (an interrupted write) is dropped so the
+            // new record starts on a record boundary and stays findable.
+            const qint64 whole = index.size() / qint64(RecordSize) * qint64(RecordSize);
+            if (whole != index.size() && !index.resize(whole)) return false;
+            if (!index.seek(whole)) return false;
+        }
+        if (index.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) return false;
     }
-    return index.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
+    keepWithinLimit();
+    return true;
+}
+
+std::int64_t ListingCache::ListingFileBytes(const std::vector<std::string>& dl) {
+    std::int64_t bytes = 0;
+    for (const std::string& line : dl) bytes += static_cast<std::int64_t>(line.size()) + 2;
+    return bytes;
+}
+
+bool ListingCache::rewriteIndex(const std::function<bool(const ListingCacheRecord&)>& keep) {
+    QFile index(Q(dirsCachePath()));
+    if (!index.open(QIODevice::ReadOnly)) return false;
+    QByteArray kept;
+    std::vector<std::string> dropped;
+    for (;;) {
+        const QByteArray bytes = index.read(RecordSize);
+        if (bytes.size() < qsizetype(RecordSize)) break;
+        const ListingCacheRecord r = DecodeListingCacheRecord(std::string_view(bytes.constData(), RecordSize));
+        if (keep(r))
+            kept += bytes;
+        else
+            dropped.push_back(r.File);
+    }
+    index.close();
+    if (dropped.empty()) return true;
+    QSaveFile out(Q(dirsCachePath()));
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (out.write(kept) != kept.size() || !out.commit()) return false;
+    // The records are gone first: a file left behind by a failed removal is
+    // never shown, as no record names it.
+    for (const std::string& file : dropped)
+        if (IsSafeListingFileName(file)) QFile::remove(Q(temp_ + file));
+    return true;
+}
+
+void ListingCache::dropKey(const ListingCacheRecord& key) {
+    rewriteIndex([&](const ListingCacheRecord& r) {
+        return !(r.Host == key.Host && r.Dir == key.Dir && r.Port == key.Port && r.User == key.User);
+    });
+}
+
+void ListingCache::keepWithinLimit() {
+    struct Entry {
+        std::string file;
+        double stamp;
+        std::int64_t bytes;
+    };
+    std::vector<Entry> entries;
+    std::int64_t total = 0;
+    QFile index(Q(dirsCachePath()));
+    if (!index.open(QIODevice::ReadOnly)) return;
+    for (;;) {
+        const QByteArray bytes = index.read(RecordSize);
+        if (bytes.size() < qsizetype(RecordSize)) break;
+        const ListingCacheRecord r = DecodeListingCacheRecord(std::string_view(bytes.constData(), RecordSize));
+        const std::int64_t size = IsSafeListingFileName(r.File) ? QFileInfo(Q(temp_ + r.File)).size() : 0;
+        entries.push_back({r.File, r.Stamp, size});
+        total += size;
+    }
+    index.close();
+    if (total <= sizeLimit) return;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.stamp < b.stamp; });
+    std::vector<std::string> drop;
+    for (const Entry& e : entries) {
+        if (total <= sizeLimit) break;
+        drop.push_back(e.file);
+        total -= e.bytes;
+    }
+    writeLog(".log : listing cache over " + std::to_string(sizeLimit) + " bytes: " + std::to_string(drop.size()) +
+             " oldest folders dropped");
+    rewriteIndex([&](const ListingCacheRecord& r) {
+        return std::find(drop.begin(), drop.end(), r.File) == drop.end();
+    });
 }
 
 bool ListingCache::ReadListingFile(const std::string& file, std::vector<std::string>& dl) const {

@@ -63,6 +63,17 @@ public:
     // Receives the trace lines (".log : Trying to find ...").
     std::function<void(const std::string&)> log;
 
+    // The listing files together stay below this many bytes: past it the
+    // folders stored longest ago are dropped. A single listing larger than
+    // this is not kept at all (and an older copy of it is dropped).
+    static constexpr std::int64_t DefaultSizeLimit = 64ll * 1024 * 1024;
+    std::int64_t sizeLimit = DefaultSizeLimit;
+    // The size of the listing the last store refused for being too large; 0
+    // when it was not refused for that.
+    std::int64_t refusedBytes() const { return refusedBytes_; }
+    // Bytes a listing takes in its file (each line with CR LF).
+    static std::int64_t ListingFileBytes(const std::vector<std::string>& dl);
+
     struct Found {
         std::string File;  // g_FileName
         double Stamp = 0;  // g_StartTime
@@ -104,8 +115,13 @@ private:
     std::vector<std::string> recordFileNames() const;
     std::string drawName(size_t length);
     void writeLog(const std::string& line) const;
+    // Drops records (and their files): `keep` decides for each record.
+    bool rewriteIndex(const std::function<bool(const ListingCacheRecord&)>& keep);
+    void dropKey(const ListingCacheRecord& key);
+    void keepWithinLimit();
 
     std::string temp_;
+    std::int64_t refusedBytes_ = 0;
     std::mt19937 random_;
 };
 

@@ -61,8 +61,7 @@ std::string PaneItemDescription(const PaneItem& item) { return Trim(item.descrip
 bool IsLinkEntry(const PaneItem& item, int systemType) {
     // Only a line listed as a link ('l') is one: a file or folder may have
     // "->" in its own name and must keep its whole name.
-    return systemType != WindowsSystem && !item.rights.empty() && item.rights[0] == 'l' &&
-           item.name.find("->") != std::string::npos;
+    return systemType != WindowsSystem && !item.rights.empty() && item.rights[0] == 'l';
 }
 
 std::string LinkOwnName(std::string_view nameText) {

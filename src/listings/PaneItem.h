@@ -56,8 +56,8 @@ std::string PaneItemDescription(const PaneItem& item);
 // listing a link's own name (the text before "->", trimmed).
 std::string PaneItemName(const PaneItem& item, int pane, int systemType);
 
-// True when a remote entry is a link: UNIX style, listed as a link ('l' in its
-// rights) and "->" in its name text.
+// True when a remote entry is a link: UNIX style and listed as a link ('l' in
+// its rights). The one rule for links everywhere: naming, entering, the icon.
 bool IsLinkEntry(const PaneItem& item, int systemType);
 
 // The text before "->" of a link's name text, trimmed; the whole name otherwise.

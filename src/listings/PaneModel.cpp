@@ -202,6 +202,11 @@ int PaneModel::PaneItemKind(int index) const {
     return it ? it->kind : -1;
 }
 
+bool PaneModel::isLink(int index) const {
+    const PaneItem* it = item(index);
+    return it && pane_ == RemotePane && IsLinkEntry(*it, systemType_);
+}
+
 bool PaneModel::isSelected(int index) const {
     return item(index) && selected_[static_cast<size_t>(index)] != 0;
 }

@@ -64,6 +64,8 @@ public:
     std::string PaneItemDescription(int index) const;
     std::string PaneItemText(int index) const;
     int PaneItemKind(int index) const;  // -1 outside the list
+    // A remote entry listed as a link; the list draws the link mark over its icon.
+    bool isLink(int index) const;
 
     // Selection and focus.
     bool isSelected(int index) const;

@@ -1,4 +1,5 @@
 #include "platform/UserStore.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,7 +320,7 @@ bool UserStore::load()
 bool UserStore::save() const
 {
     const QString path = QString::fromStdString(filePath_);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
     const std::string text = serialize();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -85,6 +85,11 @@ const std::vector<StoredValue>& prefencesTable()
             {"BlockSize", member(&Preferences::BlockSize)},
             {"Connection Retries", member(&Preferences::ConnectionRetries)},
             {"Keep Alive", member(&Preferences::KeepAlive)},
+            {"Socks Type", member(&Preferences::SocksType)},
+            {"Socks Host", member(&Preferences::SocksHost)},
+            {"Socks Port", member(&Preferences::SocksPort)},
+            {"Socks User", member(&Preferences::SocksUser)},
+            {"Socks Password", member(&Preferences::SocksPassword), Storage::Scrambled},
         };
         t.insert(t.end(), rest.begin(), rest.end());
         return t;
@@ -189,6 +194,39 @@ Preferences& Prefs()
 {
     static Preferences prefs;
     return prefs;
+}
+
+ConnectionChoice GetConnectionChoice(const Preferences& p)
+{
+    switch (p.SocksType) {
+    case Socks4:
+        return ConnectionChoice::Socks4;
+    case Socks4A:
+        return ConnectionChoice::Socks4A;
+    case Socks5:
+        return ConnectionChoice::Socks5;
+    default:
+        return p.UseProxy ? ConnectionChoice::FtpProxy : ConnectionChoice::Direct;
+    }
+}
+
+void SetConnectionChoice(Preferences& p, ConnectionChoice choice)
+{
+    p.UseProxy = choice == ConnectionChoice::FtpProxy;
+    switch (choice) {
+    case ConnectionChoice::Socks4:
+        p.SocksType = Socks4;
+        break;
+    case ConnectionChoice::Socks4A:
+        p.SocksType = Socks4A;
+        break;
+    case ConnectionChoice::Socks5:
+        p.SocksType = Socks5;
+        break;
+    default:
+        p.SocksType = SocksNone;
+        break;
+    }
 }
 
 std::int32_t ClampQueueHeight(std::int32_t percent) { return std::clamp(percent, 0, 90); }

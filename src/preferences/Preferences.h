@@ -33,6 +33,13 @@ inline constexpr const char* DefaultSkin = "Default";
 inline constexpr std::int32_t DefaultBlockSize = 1514;
 inline constexpr std::int32_t MaxBlockSize = 20480;
 
+// "Socks Type" values and the usual port of a SOCKS server.
+inline constexpr std::int32_t SocksNone = 0;
+inline constexpr std::int32_t Socks4 = 1;
+inline constexpr std::int32_t Socks4A = 2;
+inline constexpr std::int32_t Socks5 = 3;
+inline constexpr std::int32_t DefaultSocksPort = 1080;
+
 inline constexpr int UserCommandCount = 9;
 inline constexpr int TransferMaskListCount = 4;
 
@@ -93,6 +100,14 @@ struct Preferences {
     std::int32_t RemoteSortDirection = 0;
     std::int32_t BlockSize = DefaultBlockSize;  // 1..MaxBlockSize
     bool KeepAlive = false;
+    // The SOCKS proxy every connection goes through, data connections included.
+    // A setting of its own: connecting from the site manager clears UseProxy
+    // (the FTP proxy) but never this.
+    std::int32_t SocksType = SocksNone;  // "Socks Type": one of the Socks... values below
+    std::string SocksHost;               // "Socks Host"
+    std::int32_t SocksPort = DefaultSocksPort;
+    std::string SocksUser;
+    std::string SocksPassword;           // plain text in memory; scrambled in the store
 
     // --- not stored
     // The Transfer page's extension mask lists; list 1 holds the text-mode masks.
@@ -170,6 +185,12 @@ bool GetText(const Preferences& p, const std::string& name, std::string& out);
 bool SetText(Preferences& p, const std::string& name, const std::string& value);
 bool GetNumber(const Preferences& p, const std::string& name, std::int32_t& out);
 bool SetNumber(Preferences& p, const std::string& name, std::int32_t value);
+
+// The Proxy page's one choice of how to connect, made of two stored settings:
+// "Use Proxy" (the FTP proxy) and "Socks Type".
+enum class ConnectionChoice { Direct = 0, FtpProxy = 1, Socks4 = 2, Socks4A = 3, Socks5 = 4 };
+ConnectionChoice GetConnectionChoice(const Preferences& p);
+void SetConnectionChoice(Preferences& p, ConnectionChoice choice);
 
 // Clamps applied when the geometry is read.
 std::int32_t ClampQueueHeight(std::int32_t percent);  // at most 90

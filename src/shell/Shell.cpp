@@ -168,6 +168,7 @@ void Shell::createWindows()
     hooks.state = [this] { return state_; };
     hooks.exit = [this] { ExitCommand(); };
     hooks.connectToBookmark = [this](int i) { connectToBookmark(i); };
+    hooks.askInput = [this](engine::DialogStrings& d) { return ui_->InputBox(d); };
     window_->attach(*session_, *sites_, std::move(hooks));
 }
 
@@ -247,7 +248,11 @@ void Shell::createSiteWindows()
     sm.inputBox = [&ui](engine::DialogStrings& d) { return ui.InputBox(d); };
     sm.message = message;
     sm.sessionConnected = [this] { return session_->g_Connected; };
-    sm.connectToSite = [this](int index) { connectToBookmark(index); };
+    // The site manager's Connect also turns the FTP proxy off (SOCKS stays).
+    sm.connectToSite = [this](int index) {
+        prefs().UseProxy = false;
+        connectToBookmark(index);
+    };
     sm.openWeb = [&ui](const std::string& url) { ui.ShellOpen(url); };
     sm.tableChanged = [this] { window_->rebuildBookmarksMenu(); };
     sm.anonymousId = [&p] { return p.AnonymousId; };
@@ -300,11 +305,14 @@ void Shell::createSiteWindows()
     settings_ = std::make_unique<preferences::SettingsDialog>(*theme_, p, std::move(sh), window_.get());
 
     workspace::MainWindowHooks& hooks = window_->hooks();
-    hooks.openSiteManager = [this] { siteManager_->open(); };
-    hooks.openSettings = [this](int page) {
-        settings_->showSettings(static_cast<preferences::SettingsDialog::Page>(page));
-    };
+    using C = workspace::Command;
+    using Page = preferences::SettingsDialog::Page;
+    hooks.extra[C::SiteManager] = [this] { siteManager_->open(); };
+    hooks.extra[C::Preferences] = [this] { settings_->showSettings(Page::Main); };
+    hooks.extra[C::Skins] = [this] { settings_->showSettings(Page::Skins); };
+    hooks.extra[C::Language] = [this] { settings_->showSettings(Page::Language); };
     hooks.showQuickConnect = [this] { quickBar_->ShowQuickConnect(); };
+    window_->refreshCommands();
     window_->rebuildBookmarksMenu();
 }
 

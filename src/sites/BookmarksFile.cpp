@@ -197,6 +197,8 @@ bool SiteTable::SaveBookmarks(const std::string& folder) const
     QSaveFile file(QString::fromStdString(bookmarksPath(folder)));
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Stored passwords are only scrambled: the file is the user's alone.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(image.data(), static_cast<qint64>(image.size())) != static_cast<qint64>(image.size())) {
         file.cancelWriting();
         return false;

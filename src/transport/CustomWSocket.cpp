@@ -873,13 +873,18 @@ int TCustomWSocket::GetRcvdCount()
     return count;
 }
 
-int TCustomWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
+void TCustomWSocket::NoteReceiveCall()
 {
     ++FRecvCalls;
     if (!FReadArmed) {
         FReadArmed = true;
         UpdateNotifiers();
     }
+}
+
+int TCustomWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
+{
+    NoteReceiveCall();
     if (FHSocket == INVALID_SOCKET) {
         platform::setLastSocketError(wsa::WSAENOTSOCK);
         return -1;

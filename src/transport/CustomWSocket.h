@@ -203,6 +203,10 @@ protected:
     // Runs the event loop once, waiting at most MaxWaitMs for something to arrive.
     void MessagePumpWaiting(int MaxWaitMs);
     bool Destroying() const { return FDestroying; }
+    // Bookkeeping of every receive, also one that a layer serves from bytes it
+    // holds itself: re-arms the read notification and tells the read loop
+    // that the handler took something.
+    void NoteReceiveCall();
 
     // ---- fields ----
     TSocket FHSocket = INVALID_SOCKET;

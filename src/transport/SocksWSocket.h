@@ -1,12 +1,42 @@
 #pragma once
-// TCustomSocksWSocket: SOCKS 4/4A/5 proxying for the socket. Without a SOCKS
-// server the layer is transparent; while no negotiation is built in, it only
-// holds its settings and their rules.
+// TCustomSocksWSocket: SOCKS 4, 4A and 5 proxying for the socket (RFC 1928,
+// user/password authentication per RFC 1929). With a SOCKS server set,
+// Connect goes to the server, the negotiation runs inside the socket's own
+// data-available processing, and only then does the user see
+// OnSessionConnected, as for a direct connection. Without a SOCKS server the
+// layer is transparent.
+#include <array>
+#include <cstdint>
+
 #include "transport/CustomWSocket.h"
+
+// Error numbers of the negotiation (OnSocksError, and the Error of
+// OnSessionConnected / OnSessionClosed when it fails).
+enum TSocksErrorCode : int {
+    socksLogicError = 20001,           // also "too much data"
+    socksVersionError = 20002,
+    socksAuthMethodError = 20003,
+    socksGeneralFailure = 20004,
+    socksConnectionNotAllowed = 20005,
+    socksNetworkUnreachable = 20006,
+    socksHostUnreachable = 20007,
+    socksConnectionRefused = 20008,
+    socksTtlExpired = 20009,
+    socksUnknownCommand = 20010,
+    socksUnknownAddressType = 20011,
+    socksUnassignedError = 20012,
+    socksInternalError = 20013,
+    socksAuthenticationFailed = 20015,
+    socksRejectedOrFailed = 20016,
+    socksHostResolutionFailed = 20017,
+};
 
 class TCustomSocksWSocket : public TCustomWSocket {
 public:
     TCustomSocksWSocket();
+
+    // The largest legal SOCKS5 reply: header, a 255-byte domain name, port.
+    static constexpr int kMaxSocksReply = 4 + 1 + 255 + 2;
 
 protected:
     // ---- virtual operations added, in slot order ----
@@ -19,9 +49,24 @@ public:
 protected:
     virtual void TriggerSocksError(int Error, const std::string& Msg);
 
+    // ---- overridden ----
     void AssignDefaultValue() override;
+    void InternalClose(bool bShut, uint16_t Error) override;
 
 public:
+    int GetRcvdCount() override;
+
+protected:
+    int DoRecv(void* Buffer, int BufferSize, int Flags) override;
+    bool TriggerDataAvailable(uint16_t Error) override;
+    void TriggerSessionConnected(uint16_t Error) override;
+    void TriggerSessionClosed(uint16_t Error) override;
+
+public:
+    void Connect() override;
+    void Listen() override;
+
+    // ---- properties ----
     std::string SocksServer() const { return FSocksServer; }
     std::string SocksPort() const { return FSocksPort; }
     std::string SocksLevel() const { return FSocksLevel; }
@@ -32,12 +77,22 @@ public:
     void SetSocksPassword(const std::string& Value) { FSocksPassword = Value; }
     TSocksAuthentication SocksAuthentication() const { return FSocksAuthentication; }
     void SetSocksAuthentication(TSocksAuthentication Value) { FSocksAuthentication = Value; }
+    // Where the proxy says the connection leaves from (SOCKS5 replies):
+    // dotted IPv4, IPv6 text or a name, and the port as decimal text.
+    std::string BoundAddr() const { return FBoundAddr; }
+    std::string BoundPort() const { return FBoundPort; }
+    // True while the negotiation with the SOCKS server runs.
+    bool SocksNegotiating() const { return FSocksState != 0; }
 
     TSessionConnected OnSocksConnected;
     TSocksErrorEvent OnSocksError;
     TSocksAuthStateEvent OnSocksAuthState;
 
 protected:
+    void TriggerSocksAuthState(TSocksAuthState AuthState);
+    // Reports a failed negotiation and ends the connection with Error.
+    void SocksError(int Error, const std::string& Msg);
+
     std::string FSocksServer;
     std::string FSocksPort;
     std::string FSocksLevel = "5";
@@ -45,4 +100,31 @@ protected:
     std::string FSocksPassword;
     TSocksAuthentication FSocksAuthentication = socksNoAuthentication;
     int FSocksState = 0;  // 0 none, 1 method choice, 2 authenticating, 3 connect reply
+
+private:
+    void SendSocksBytes(const std::string& Bytes);
+    void SendConnectRequest();
+    void SendAuthentication();
+    // Receives behind the reply bytes already held; false when nothing came
+    // (or the failure has been reported).
+    bool ReceiveReplyBytes();
+    void ProcessMethodChoice();
+    void ProcessAuthReply();
+    void ProcessConnectReply();
+    void ProcessSocks4Reply();
+    void ProcessSocks5Reply();
+    void SocksSucceeded(int ReplyLength);
+    void ClearReply();
+
+    uint8_t FSocksMethod = 0;  // offered in the greeting: 0 none, 2 user/password
+    uint16_t FSocksDestPort = 0;
+    std::string FSocksDestAddr;
+    // The server's current reply, with room behind the largest legal one for
+    // destination data that arrive in the same read.
+    std::array<uint8_t, 2 * kMaxSocksReply> FRcvBuf{};
+    int FRcvCnt = 0;
+    int FSocksRcvdCnt = 0;  // left-over bytes after the reply
+    int FSocksRcvdPtr = 0;  // where they start in FRcvBuf
+    std::string FBoundAddr;
+    std::string FBoundPort;
 };

@@ -1,7 +1,6 @@
 #include "workspace/ListModels.h"
 
 #include "engine/TransferQueue.h"
-#include "listings/PaneModel.h"
 #include "platform/CodePage.h"
 
 #include <QColor>
@@ -21,32 +20,6 @@ QString queueMark(const engine::QueueItem& item)
 }
 
 }  // namespace
-
-PaneListModel::PaneListModel(const kiv::PaneModel& pane, QObject* parent) : QAbstractTableModel(parent), pane_(pane) {}
-
-void PaneListModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-int PaneListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : pane_.count(); }
-int PaneListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 4; }
-
-QVariant PaneListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || role != Qt::DisplayRole)
-        return {};
-    const int row = index.row();
-    switch (index.column()) {
-    case 0: return screenText(pane_.PaneItemName(row));
-    case 1: return screenText(pane_.PaneItemSize(row));
-    case 2: return screenText(pane_.PaneItemDate(row));
-    default: return screenText(pane_.PaneItemRights(row));
-    }
-}
-
-QVariant PaneListModel::headerData(int, Qt::Orientation, int) const { return {}; }
 
 QueueListModel::QueueListModel(const std::vector<engine::QueueItem>& queue, QObject* parent)
     : QAbstractTableModel(parent), queue_(queue)

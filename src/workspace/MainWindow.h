@@ -1,22 +1,29 @@
 #pragma once
 // The main window: menu bar and toolbar under the skinned header, the two file
-// panes, the log list and the transfer queue list, and the five fields of the
-// status bar. It shows what the session engine holds and hands the user's
-// commands to it; start-up, window states and shutdown belong to the shell.
-#include "skins/widgets/SkinnedWindow.h"
+// panes with their folder boxes, the log list and the transfer queue list, and
+// the five fields of the status bar. It shows what the session engine holds
+// and hands the user's commands to it; start-up, window states and shutdown
+// belong to the shell.
+#include "engine/EngineUi.h"
 #include "skins/SkinValues.h"
+#include "skins/widgets/SkinnedWindow.h"
+#include "workspace/CommandRules.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QPointer>
+#include <QMenu>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
 
-class QSplitter;
+class QComboBox;
+class QMimeData;
+class QLineEdit;
 class QListView;
-class QTreeView;
+class QSplitter;
+class QToolButton;
 
 namespace engine {
 class Session;
@@ -33,19 +40,23 @@ class SkinTheme;
 namespace workspace {
 
 class LogListView;
-class PaneListModel;
+class PaneListView;
 class QueueListModel;
 
-// The shell's answers to what the window cannot decide alone.
+// The shell's answers to what the window cannot decide alone, and the
+// windows of other parts that its commands open.
 struct MainWindowHooks {
     std::function<bool()> closeQuery;          // may the window close now?
     std::function<void(int state)> setState;   // 0 normal, 1 minimised, 2 maximised
     std::function<int()> state;                // the current one
     std::function<void()> exit;                // the exit command
     std::function<void(int index)> connectToBookmark;
-    std::function<void()> openSiteManager;
-    std::function<void(int page)> openSettings;  // 0 the first page, 5 Skins, 6 Language
-    std::function<void()> showQuickConnect;      // the toolbar's Connect button
+    // The input box, for the panes' select-by-mask.
+    std::function<engine::DialogResult(engine::DialogStrings&)> askInput;
+    // Commands whose windows live elsewhere; absent ones stay disabled.
+    std::map<Command, std::function<void()>> extra;
+    // The toolbar's Connect button: the quick-connect bar (without it, Connect).
+    std::function<void()> showQuickConnect;
 };
 
 class MainWindow : public skins::SkinnedWindow {
@@ -55,15 +66,18 @@ public:
     ~MainWindow() override;
 
     void attach(engine::Session& session, sites::SiteTable& sites, MainWindowHooks hooks);
-    // Hooks added once the windows that answer them exist.
+    // Hooks added once the windows that answer them exist (then refreshCommands()).
     MainWindowHooks& hooks() { return hooks_; }
 
     LogListView& logList() { return *logList_; }
     QListView& queueList() { return *queueList_; }
-    QTreeView& paneView(int pane) { return pane == 1 ? *localList_ : *remoteList_; }
+    PaneListView& paneView(int pane) { return pane == 1 ? *localList_ : *remoteList_; }
+    QLineEdit& localFolderEdit() { return *localFolder_; }
+    QComboBox& remoteFolderBox() { return *remoteFolder_; }
     skins::SkinToolBar& toolBar() { return *toolBar_; }
     skins::SkinMenuBar& menuBar() { return *menuBar_; }
     QAction* action(const QString& objectName) const;
+    QAction* action(Command c) const;
 
     // Status-bar field 0..4.
     void setStatusField(int index, const QString& text);
@@ -75,10 +89,21 @@ public:
     int dirWidthPercent() const;
     int queueHeightPercent() const;
 
-    // Engine notifications.
+    // 1 local, 2 remote, 0 the log list.
+    int activePane() const { return activePane_; }
+    void setActivePane(int pane);
+    // Runs a command the way its menu item does, when it is enabled.
+    bool runCommand(Command c);
+    bool commandEnabled(Command c) const;
+
+    // ---- engine notifications ----
     void updateQueueView();
     void refreshCommands();
     void paneChanged(int pane);
+    void showLocalFolder(const std::string& folder);
+    // Lists the local folder of the folder box again from disk.
+    void listLocalFolder();
+
     // Texts from the language library: menus, toolbar hints, captions.
     void retranslate();
     void rebuildBookmarksMenu();
@@ -87,6 +112,8 @@ public:
     void setQuickConnectBar(QWidget* bar);
     void setQuickConnectShown(bool shown);
     bool quickConnectShown() const;
+    // Copies the focused entry's name of pane 1 or 2 to the clipboard.
+    void CopyName(int pane);
 
 signals:
     // The window agreed to close: the program ends.
@@ -98,15 +125,37 @@ protected:
     void headerMaximizeOrRestore() override;
     bool movableByHeader() const override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---- building ----
     void buildBody();
-    void applySplit();
+    QWidget* buildLocalColumn(QWidget* parent);
+    QWidget* buildRemoteColumn(QWidget* parent);
     void buildMenus();
-    void addAction(QMenu* menu, const char* name, int text, std::function<void()> run);
+    QAction* addCommand(QMenu* menu, Command c, const char* name, int text);
+    void buildPanePopups();
+    void buildSortMenu(QMenu* parent, int pane);
+    void connectPane(PaneListView* view, int pane);
+    void applySplit();
+
+    // ---- commands ----
+    void runPaneCommand(Command c);
+    void updateUserCommandItems();
     void onToolButton(skins::ToolButton button);
+    void showPanePopup(int pane, const QPoint& globalPos);
     QString text(int number) const;
-    bool sessionIdle() const;
+
+    // ---- panes ----
+    void paneActivated(int pane, int row);
+    void paneParent(int pane);
+    void selectByMask(int pane, char key);
+    void paneDropped(int pane, const QMimeData* data);
+    void startPaneDrag(int pane);
+    void remoteFolderChosen(const QString& folder);
+    void updateRemoteFolderBox();
+    void chooseSort(int pane, int key, int direction);
+    int localNameWidth() const;
 
     skins::SkinTheme& theme_;
     engine::Session* session_ = nullptr;
@@ -119,17 +168,24 @@ private:
     QSplitter* vertical_ = nullptr;    // panes above, log and queue below
     QSplitter* panes_ = nullptr;       // local | remote
     QSplitter* statusArea_ = nullptr;  // log above the queue
-    QTreeView* localList_ = nullptr;
-    QTreeView* remoteList_ = nullptr;
+    QLineEdit* localFolder_ = nullptr;
+    QComboBox* remoteFolder_ = nullptr;
+    QToolButton* upButton_ = nullptr;
+    PaneListView* localList_ = nullptr;
+    PaneListView* remoteList_ = nullptr;
     LogListView* logList_ = nullptr;
     QListView* queueList_ = nullptr;
-    PaneListModel* localModel_ = nullptr;
-    PaneListModel* remoteModel_ = nullptr;
     QueueListModel* queueModel_ = nullptr;
-    std::map<QString, QAction*> actions_;
-    std::vector<std::pair<QMenu*, int>> menuTexts_;
+
+    std::map<QString, QAction*> actionsByName_;
+    std::array<QAction*, CommandCount> actions_{};
+    std::vector<std::pair<QObject*, int>> texts_;  // menus and actions with their text numbers
+    std::vector<QMenu*> topMenus_;
     QMenu* bookmarksMenu_ = nullptr;
     QMenu* userCommandsMenu_ = nullptr;
+    std::array<QMenu*, 2> panePopups_{};
+    CommandSet enabled_;
+    int activePane_ = 1;
     int queuePercent_ = 60;
     int statusPercent_ = 0;
     int dirPercent_ = 0;

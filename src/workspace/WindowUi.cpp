@@ -3,12 +3,11 @@
 #include "engine/Session.h"
 #include "platform/CodePage.h"
 #include "skins/widgets/Boxes.h"
-#include "workspace/LocalFolder.h"
 #include "workspace/LogView.h"
 #include "workspace/MainWindow.h"
+#include "workspace/PaneListView.h"
 
 #include <QDesktopServices>
-#include <QTreeView>
 #include <QUrl>
 
 namespace workspace {
@@ -57,16 +56,13 @@ void WindowUi::RefreshCommands() { window_.refreshCommands(); }
 void WindowUi::QueueViewChanged() { window_.updateQueueView(); }
 void WindowUi::ClearRemotePane() { window_.paneChanged(2); }
 
-void WindowUi::SetLocalFolderBox(const std::string& folder)
-{
-    localFolder_ = folder;
-    ListLocalDir();
-}
+void WindowUi::SetLocalFolderBox(const std::string& folder) { window_.showLocalFolder(folder); }
 
 void WindowUi::FocusLocalAndRefresh()
 {
     ListLocalDir();
     window_.paneView(1).setFocus();
+    window_.setActivePane(1);
 }
 
 void WindowUi::PaneChanged(int pane) { window_.paneChanged(pane); }
@@ -86,14 +82,6 @@ void WindowUi::ViewFileInternal(const std::string& path)
     ShellOpen(path);
 }
 
-void WindowUi::ListLocalDir()
-{
-    if (!session_)
-        return;
-    if (localFolder_.empty())
-        localFolder_ = session_->g_LocalDir;
-    ListLocalFolder(localFolder_, session_->LocalPane);
-    window_.paneChanged(1);
-}
+void WindowUi::ListLocalDir() { window_.listLocalFolder(); }
 
 }  // namespace workspace

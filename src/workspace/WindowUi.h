@@ -62,7 +62,6 @@ public:
 private:
     MainWindow& window_;
     engine::Session* session_ = nullptr;
-    std::string localFolder_;
     std::unique_ptr<skins::YesNoBox> yesNo_;
     std::unique_ptr<skins::InputBox> input_;
     std::unique_ptr<skins::MessageWindow> message_;

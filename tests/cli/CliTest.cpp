@@ -84,5 +84,5 @@ TEST_F(KivftpCli, UnreachableServerExitsNonZero)
     server->stop();
     const CliRun r = run({"-q", "--retries", "0", QString("ftp://127.0.0.1:%1").arg(port)});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("could not connect to 127.0.0.1:" + std::to_string(port)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "kivftp-cli: could not connect to 127.0.0.1:" + std::to_string(port) + ": connection refused\n");
 }

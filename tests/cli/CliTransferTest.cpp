@@ -10,8 +10,12 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
+using kivtest::CliExtras;
 using kivtest::CliRun;
 
 std::string pattern(std::size_t size, unsigned seed)
@@ -91,17 +95,26 @@ TEST_F(CliTransfer, UploadsFilesIntoTheAddressFolder)
     EXPECT_TRUE(kivtest::readFile(root.file("in/b.bin")) == pattern(200000, 3));
 }
 
-TEST_F(CliTransfer, FailedTransfersGiveANonZeroExit)
+TEST_F(CliTransfer, FailedTransfersNameEachFileAndWhy)
 {
     ASSERT_TRUE(server->started());
     QDir(QString::fromStdString(root.path())).mkdir("folder");
+    kivtest::writeFile(work.file("a.txt"), "a");
+    kivtest::writeFile(work.file("b.txt"), "b");
+    const QString anonymous = QString("ftp://127.0.0.1:%1/").arg(server->port());
     const struct {
         QStringList args;
         std::string message;
     } cases[] = {
-        {{"-q", url("/missing.bin")}, "kivftp-cli: 1 of 1 transfers failed"},
+        {{"-q", url("/missing.bin")},
+         "kivftp-cli: missing.bin: 550 No such file or directory.\n"
+         "kivftp-cli: 1 of 1 transfers failed"},
         {{"-q", url("/folder")}, "kivftp-cli: folder is a folder (end the address with \"/\" to enter it)"},
-        {{"-q", "--put", "nothing-here.bin", url("/")}, "kivftp-cli: 1 of 1 transfers failed"},
+        // Anonymous users may only read here: each refused file has its line.
+        {{"-q", "--put", "a.txt", "b.txt", anonymous},
+         "kivftp-cli: a.txt: 550 Not enough privileges.\n"
+         "kivftp-cli: b.txt: 550 Not enough privileges.\n"
+         "kivftp-cli: 2 of 2 transfers failed"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
@@ -110,6 +123,65 @@ TEST_F(CliTransfer, FailedTransfersGiveANonZeroExit)
     }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(work.file("missing.bin"))))
         << "the refused download leaves no empty file";
+}
+
+// What is wrong on this side is found before any server is asked: exit 2 and
+// the system's words, and the server never hears of it.
+TEST_F(CliTransfer, LocalProblemsAreRefusedBeforeConnecting)
+{
+    ASSERT_TRUE(server->started());
+    QDir(QString::fromStdString(work.path())).mkpath("sub/f.txt");
+    kivtest::writeFile(work.file("plain"), "x");
+    kivtest::writeFile(work.file("ok.txt"), "x");
+    kivtest::writeFile(root.file("f.txt"), "x");
+    const struct {
+        QStringList args;
+        std::string message;
+    } cases[] = {
+        {{"--put", "ok.txt", "nothing-here.bin", url("/")},
+         "cannot read nothing-here.bin: No such file or directory"},
+        {{"--put", "sub", url("/")}, "cannot send sub: Is a directory"},
+        {{"--dir", "no/such", url("/f.txt")}, "cannot create no/such/f.txt: No such file or directory"},
+        {{"--dir", "plain", url("/f.txt")}, "cannot create plain/f.txt: Not a directory"},
+        {{"--dir", "sub/", url("/f.txt")}, "cannot create sub/f.txt: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, "kivftp-cli: " + c.message + "\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(root.file("ok.txt")))) << "nothing was sent";
+}
+
+// Permissions as an ordinary user sees them (the tests may run as root, who
+// may read and write anything): the program runs as nobody.
+TEST_F(CliTransfer, PermissionProblemsAreRefusedBeforeConnecting)
+{
+    ASSERT_TRUE(server->started());
+    if (::geteuid() != 0 || !QFileInfo::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root and setpriv to run as nobody";
+    // nobody may enter these folders and read the program, but not the file
+    // nor write into the folder.
+    for (const std::string& folder : {appDir.path(), work.path()})
+        ::chmod(folder.c_str(), 0755);
+    kivtest::writeFile(work.file("secret.txt"), "x");
+    ::chmod(work.file("secret.txt").c_str(), 0600);
+    kivtest::writeFile(root.file("f.txt"), "x");
+    const CliExtras asNobody{.wrapper = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}};
+    const struct {
+        QStringList args;
+        std::string message;
+    } cases[] = {
+        {{"--put", "secret.txt", url("/")}, "cannot read secret.txt: Permission denied"},
+        {{"--dir", QString::fromStdString(work.path()), url("/f.txt")},
+         "cannot create " + work.path() + "/f.txt: Permission denied"},
+        {{url("/f.txt")}, "cannot create f.txt: Permission denied"},  // into the current folder
+    };
+    for (const auto& c : cases) {
+        const CliRun r = kivtest::runCli(appDir.path(), c.args, work.path(), asNobody);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString() << "\n" << r.err;
+        EXPECT_EQ(r.err, "kivftp-cli: " + c.message + "\n");
+    }
 }
 
 // The time-out counts silence: a slow transfer that keeps moving data runs to

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using engine::EventLog;
 
 namespace {
@@ -98,4 +100,23 @@ TEST_F(EngineLog, UnwritableFileLosesLinesSilently)
     EventLog lost(dir.file("no-such-folder/session.log"), [] { return std::string(); });
     lost.LogLine("Status : still shown");
     EXPECT_EQ(lost.Lines().back(), "Status : still shown");
+}
+
+TEST_F(EngineLog, SessionFileIsTheUsersAlone)
+{
+    // An older run may have left the file open to everybody.
+    kivtest::writeFile(dir.file("session.log"), "old\n");
+    ::chmod(dir.file("session.log").c_str(), 0644);
+    const mode_t old = ::umask(022);
+    log.StartNewFile();
+    log.LogLine("Command : USER bob");
+    EventLog fresh{dir.file("other.log"), [] { return std::string("bob"); }};
+    fresh.LogLine("Command : USER bob");
+    ::umask(old);
+    for (const char* name : {"session.log", "other.log"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_EQ(file(), "Command : USER bob\n");
 }

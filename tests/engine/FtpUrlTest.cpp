@@ -73,33 +73,55 @@ TEST_F(EngineSession, OpenFtpUrlLeavesOtherAddressesAndTinyHostsAlone)
 
 TEST(EngineFtpAddress, ConsoleFrontTakesUserPasswordAndPort)
 {
+    using engine::AddressError;
     struct Case {
         const char* text;
-        bool valid;
+        AddressError error;
         const char* user;
         const char* password;
         const char* host;
         int port;
         const char* path;
     } cases[] = {
-        {"ftp://h1", true, "", "", "h1", 21, ""},
-        {"ftp://bob@h1:2121/pub/", true, "bob", "", "h1", 2121, "/pub/"},
-        {"ftp://bob:s%40cr%3At@h1/", true, "bob", "s@cr:t", "h1", 21, "/"},
-        {"ftp://a:b@c@h1", true, "a", "b@c", "h1", 21, ""},  // the host follows the last "@"
-        {"ftp://h1/my%20docs/a%25b.txt", true, "", "", "h1", 21, "/my docs/a%b.txt"},
-        {"ftp://h1/a%0d%0aDELE%20x", true, "", "", "h1", 21, "/a\r\nDELE x"},  // refused later, never sent
-        {"FTP://H1:21", true, "", "", "H1", 21, ""},
-        {"ftp://h1:0", false, "", "", "", 21, ""},
-        {"ftp://h1:99999", false, "", "", "", 21, ""},
-        {"ftp://h1:x1", false, "", "", "", 21, ""},
-        {"ftp://", false, "", "", "", 21, ""},
-        {"ftp://bob@", false, "", "", "", 21, ""},
-        {"http://h1", false, "", "", "", 21, ""},
+        {"ftp://h1", AddressError::None, "", "", "h1", 21, ""},
+        {"ftp://bob@h1:2121/pub/", AddressError::None, "bob", "", "h1", 2121, "/pub/"},
+        {"ftp://bob:s%40cr%3At@h1/", AddressError::None, "bob", "s@cr:t", "h1", 21, "/"},
+        {"ftp://a:b@c@h1", AddressError::None, "a", "b@c", "h1", 21, ""},  // the host follows the last "@"
+        {"ftp://%62%6Fb:p%20w@h1", AddressError::None, "bob", "p w", "h1", 21, ""},
+        {"ftp://h1/my%20docs/a%25b.txt", AddressError::None, "", "", "h1", 21, "/my docs/a%b.txt"},
+        {"ftp://h1/a%0d%0aDELE%20x", AddressError::None, "", "", "h1", 21, "/a\r\nDELE x"},  // refused later, never sent
+        {"FTP://H1:21", AddressError::None, "", "", "H1", 21, ""},
+        {"ftp://h1:65535", AddressError::None, "", "", "h1", 65535, ""},
+        // IPv6 literals come in brackets and leave them behind.
+        {"ftp://[::1]:2125/", AddressError::None, "", "", "::1", 2125, "/"},
+        {"ftp://[::1]/pub", AddressError::None, "", "", "::1", 21, "/pub"},
+        {"ftp://u:p@[fe80::1:2]:990", AddressError::None, "u", "p", "fe80::1:2", 990, ""},
+        {"ftp://[::ffff:127.0.0.1]", AddressError::None, "", "", "::ffff:127.0.0.1", 21, ""},
+        {"ftp://::1/", AddressError::BadIpv6, "", "", "", 21, ""},             // which colon is the port?
+        {"ftp://[::1/", AddressError::BadIpv6, "", "", "", 21, ""},            // no closing bracket
+        {"ftp://[h1]:21", AddressError::BadIpv6, "", "", "", 21, ""},          // a name is no IPv6 address
+        {"ftp://[::1]x", AddressError::BadIpv6, "", "", "", 21, ""},
+        {"ftp://[::1]:", AddressError::BadPort, "", "", "", 21, ""},
+        {"ftp://h1:0", AddressError::BadPort, "", "", "", 21, ""},
+        {"ftp://h1:99999", AddressError::BadPort, "", "", "", 21, ""},
+        {"ftp://h1:x1", AddressError::BadPort, "", "", "", 21, ""},
+        {"ftp://h1:", AddressError::BadPort, "", "", "", 21, ""},
+        // A line break would end USER or PASS early and send the rest as a command.
+        {"ftp://bob%0d%0aDELE%20x@h1", AddressError::ControlInName, "", "", "", 21, ""},
+        {"ftp://bob:pw%0aSITE@h1", AddressError::ControlInName, "", "", "", 21, ""},
+        {"ftp://bob:pw%00@h1", AddressError::ControlInName, "", "", "", 21, ""},
+        {"ftp://h 1", AddressError::ControlInName, "", "", "", 21, ""},
+        {"ftp://", AddressError::NoHost, "", "", "", 21, ""},
+        {"ftp://bob@", AddressError::NoHost, "", "", "", 21, ""},
+        {"ftp://bob@:21/", AddressError::NoHost, "", "", "", 21, ""},
+        {"http://h1", AddressError::NotFtp, "", "", "", 21, ""},
     };
     for (const Case& c : cases) {
         const engine::FtpAddress a = engine::ParseFtpAddress(c.text);
-        EXPECT_EQ(a.valid, c.valid) << c.text;
-        if (!c.valid) {
+        EXPECT_EQ(a.reason, c.error) << c.text;
+        EXPECT_EQ(a.valid, c.error == AddressError::None) << c.text;
+        if (!a.valid) {
+            EXPECT_EQ(a.error, engine::AddressErrorText(c.error)) << c.text;
             EXPECT_FALSE(a.error.empty()) << c.text;
             continue;
         }
@@ -108,6 +130,87 @@ TEST(EngineFtpAddress, ConsoleFrontTakesUserPasswordAndPort)
         EXPECT_EQ(a.host, c.host) << c.text;
         EXPECT_EQ(a.port, c.port) << c.text;
         EXPECT_EQ(a.path, c.path) << c.text;
+    }
+    EXPECT_TRUE(engine::ParseFtpAddress("ftp://bob:@h1").hasPassword) << "an empty password is still given";
+    EXPECT_FALSE(engine::ParseFtpAddress("ftp://bob@h1").hasPassword);
+    EXPECT_EQ(engine::HostPortText("::1", 2125), "[::1]:2125");
+    EXPECT_EQ(engine::HostPortText("h1", 21), "h1:21");
+}
+
+// Drives the recording client through a login: the open succeeds, then every
+// request ends well, until the password has been sent.
+static void loginUntilPass(EngineSession& t)
+{
+    t.ftp.connected = true;
+    t.s->FTPSessionConnected(0);
+    t.s->FTPRequestDone(0, 0);  // "User"
+    t.ftp.statusCode = 331;
+    t.s->FTPRequestDone(0, 0);  // "PASS"
+}
+
+TEST_F(EngineSession, AnAddressLogsInWithItsOwnUserPasswordAndPort)
+{
+    // The current site's login must go nowhere near the host the link names.
+    prefs.SetText("User", "siteuser");
+    prefs.SetText("Passwd", "site-secret");
+    s->OpenFtpUrl("ftp://bob:s%40cret@[::1]:2121/my%20docs/a%20b.txt");
+    EXPECT_EQ(ftp.requests, std::vector<std::string>{"Open ::1:2121"});
+    EXPECT_EQ(queue(), (std::vector<std::string>{"User", "CWD a b.txt", "Download a b.txt"}));
+    EXPECT_EQ(prefs.Text("Remote Dir"), "/my docs/");
+    loginUntilPass(*this);
+    EXPECT_EQ(ftp.requests,
+              (std::vector<std::string>{"Open ::1:2121", "User bob", "Pass s@cret"}));
+    EXPECT_EQ(prefs.Text("User"), "bob");
+    EXPECT_EQ(prefs.Text("Passwd"), "") << "a password from an address is never stored";
+    const std::string file = sessionFile();
+    EXPECT_EQ(file.find("s@cret"), std::string::npos) << file;
+    EXPECT_EQ(file.find("s%40cret"), std::string::npos) << file;
+    EXPECT_EQ(file.find("site-secret"), std::string::npos) << file;
+    EXPECT_TRUE(fileHasLine(".log Url=\"::1\" dir=\"/my docs/\" file=\"a b.txt\"")) << file;
+}
+
+TEST_F(EngineSession, AnAddressWithoutUserLogsInAnonymously)
+{
+    prefs.SetText("User", "siteuser");
+    prefs.SetText("Passwd", "site-secret");
+    prefs.SetText("Anonymous Id", "me@example.org");
+    s->OpenFtpUrl("ftp://h1:2121/");
+    loginUntilPass(*this);
+    EXPECT_EQ(ftp.requests,
+              (std::vector<std::string>{"Open h1:2121", "User anonymous", "Pass me@example.org"}));
+
+    // A later connect from the quick-connect bar uses its own values again,
+    // not the password of an earlier address.
+    s->ResetSession();
+    ftp.requests.clear();
+    ftp.connected = false;
+    s->g_Status = 0;
+    s->g_StepQueue.clear();
+    s->OpenFtpUrl("ftp://bob:pw1@h1/");
+    s->ResetSession();
+    ftp.requests.clear();
+    s->g_Status = 0;
+    s->g_StepQueue.clear();
+    engine::QuickConnectFields f;
+    f.host = "h2";
+    f.user = "carol";
+    f.password = "pw2";
+    s->QuickConnect(f);
+    loginUntilPass(*this);
+    EXPECT_EQ(ftp.requests, (std::vector<std::string>{"Open h2:21", "User carol", "Pass pw2"}));
+}
+
+TEST_F(EngineSession, AnAddressThatCannotBeUsedSaysWhyAndConnectsNowhere)
+{
+    prefs.SetText("Host Name", "site");
+    for (const char* text : {"ftp://h1:99999/", "ftp://bob%0aQUIT@h1/", "ftp://::1/"}) {
+        s->OpenFtpUrl(text);
+        EXPECT_TRUE(ftp.requests.empty()) << text;
+        EXPECT_TRUE(queue().empty()) << text;
+        EXPECT_EQ(prefs.Text("Host Name"), "site") << text;
+        ASSERT_FALSE(s->Log().Lines().empty());
+        EXPECT_EQ(s->Log().Lines().back().rfind("Error : " + s->GetText(3300) + " ", 0), 0u)
+            << s->Log().Lines().back();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -207,4 +208,36 @@ TEST_F(EngineLive, RefusedGreetingIsReportedOnceAndLeavesNoStaleStep)
     EXPECT_TRUE(s->g_StepQueue.empty());
     EXPECT_FALSE(s->g_Connected);
     EXPECT_EQ(s->StatusField(4), s->GetText(302) + ".");
+}
+
+TEST_F(EngineLive, AnAddressBringsItsOwnLoginAndFetchesItsFile)
+{
+    auto server = kivtest::startPyFtpd(root.path(), {"--password", "s3cr@t"});
+    ASSERT_TRUE(server->started());
+    QDir(QString::fromStdString(root.path())).mkdir("sub");
+    kivtest::writeFile(root.file("sub/my file.txt"), "hello");
+    kivtest::ScratchDir local;
+    s->g_LocalDir = local.path();
+    // The current site's login must not reach the host the address names.
+    prefs.SetText("User", "siteuser");
+    prefs.SetText("Passwd", "site-secret");
+
+    s->OpenFtpUrl("ftp://user:s3cr%40t@127.0.0.1:" + std::to_string(server->port()) + "/sub/my%20file.txt");
+    ASSERT_TRUE(kivtest::waitUntil([&] { return resting() && kivtest::readFile(local.file("my file.txt")) == "hello"; }))
+        << sessionFile();
+    EXPECT_EQ(countShown("Command : USER user"), 1);
+    EXPECT_EQ(countShown("Command : PASS *"), 1);
+    EXPECT_EQ(prefs.Text("Passwd"), "") << "the address's password is not kept";
+    EXPECT_EQ(sessionFile().find("s3cr"), std::string::npos);
+    EXPECT_EQ(sessionFile().find("site-secret"), std::string::npos);
+    s->ResetSession();
+    ASSERT_TRUE(waitDisconnected());
+
+    // Without a user in the address: an anonymous login.
+    ui.logLines.clear();
+    s->OpenFtpUrl("ftp://127.0.0.1:" + std::to_string(server->port()) + "/");
+    ASSERT_TRUE(waitLoggedIn()) << sessionFile();
+    EXPECT_EQ(countShown("Command : USER anonymous"), 1);
+    EXPECT_EQ(countShown("Command : USER user"), 0);
+    EXPECT_EQ(s->g_RemoteDir, "/");
 }

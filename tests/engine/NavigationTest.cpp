@@ -87,6 +87,12 @@ TEST_F(Nav, CwdCompleteShowsTheServersFolderUnlessAPlainCwdWasRefused)
         {"LCWD /nope", 550, "Pwd", "a start folder that fails shows the server's folder"},
         {"CWD pub -> /pub", 550, "Get", "a link the server will not enter is fetched as a file"},
     };
+    // The listing shows "pub -> /pub" as a link.
+    pretendConnected();
+    ftp.listingData = UnixListing;
+    s->v_FTPList();
+    ftp.statusCode = 226;
+    requestDone(*s);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
         pretendConnected();
@@ -339,4 +345,60 @@ TEST_F(Nav, ChangingTheSystemTypeReadsTheCachedLinesAgainWithoutACommand)
     EXPECT_EQ(s->RemotePane.PaneItemName(0), "My Docs");
     EXPECT_EQ(s->RemotePane.PaneItemDate(1), "01-24-01 09:00PM");
     EXPECT_EQ(s->RemotePane.PaneItemKind(1), 4);
+}
+
+TEST_F(Nav, OnlyALineListedAsALinkIsTakenForOne)
+{
+    // A real folder may be called "a -> b"; a link may be listed without a
+    // target. What the rights say decides, for entering, naming and the icon.
+    pretendConnected();
+    ftp.listingData = "drwxr-xr-x 2 u g 4096 Jan  5 10:15 a -> b\r\n"
+                      "lrwxrwxrwx 1 u g    4 Jan  5 10:15 pub -> /pub\r\n"
+                      "lrwxrwxrwx 1 u g    4 Jan  5 10:15 bare\r\n"
+                      "-rw-r--r-- 1 u g 1200 Jan  5 10:15 x -> y.txt\r\n";
+    s->v_FTPList();
+    ftp.statusCode = 226;
+    requestDone(*s);
+    const struct {
+        const char* shownName;
+        bool link;
+        const char* cwd;  // what a double-click sends; "" for a file
+    } cases[] = {
+        {"a -> b", false, "Cwd a -> b"},
+        {"pub", true, "Cwd pub"},
+        {"bare", true, "Cwd bare"},
+        {"x -> y.txt", false, ""},
+    };
+    for (const auto& c : cases) {
+        const int index = s->RemotePane.indexOfName(c.shownName);
+        ASSERT_GE(index, 0) << c.shownName;
+        EXPECT_EQ(s->RemotePane.isLink(index), c.link) << c.shownName;
+        if (!*c.cwd)
+            continue;
+        ftp.requests.clear();
+        s->g_Status = 0;
+        s->g_StepQueue.clear();
+        s->RemoteEntryDoubleClick(index);
+        EXPECT_EQ(ftp.requests, std::vector<std::string>{c.cwd}) << c.shownName;
+    }
+
+    // A refused CWD into the folder "a -> b" stays a refusal: it is no link
+    // to a file, so nothing is downloaded.
+    s->g_Status = 0;
+    s->g_StepQueue.clear();
+    s->RemoteEntryDoubleClick(s->RemotePane.indexOfName("a -> b"));
+    ftp.requests.clear();
+    ftp.statusCode = 550;
+    requestDone(*s);
+    EXPECT_TRUE(ftp.requests.empty()) << ftp.requests.front();
+
+    // The same refusal for a link fetches the file it points to.
+    s->g_Status = 0;
+    s->g_StepQueue.clear();
+    s->RemoteEntryDoubleClick(s->RemotePane.indexOfName("pub"));
+    ftp.requests.clear();
+    ftp.statusCode = 550;
+    requestDone(*s);
+    ASSERT_FALSE(ftp.requests.empty());
+    EXPECT_NE(ftp.requests.back().find("pub"), std::string::npos) << ftp.requests.back();
 }

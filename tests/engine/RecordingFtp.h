@@ -19,6 +19,15 @@ public:
     int state = 1;
     bool connected = false;
 
+    // The proxy last handed over, and how many requests had started by then.
+    engine::SocksProxy socks;
+    std::size_t socksSetAfterRequests = 0;
+    void SetSocksProxy(const engine::SocksProxy& p) override
+    {
+        socks = p;
+        socksSetAfterRequests = requests.size();
+    }
+
     void SetHostName(const std::string& h) override { host = h; }
     void SetPort(const std::string& p) override { port = p; }
     void SetUserName(const std::string& u) override { user = u; }

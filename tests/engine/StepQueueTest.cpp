@@ -71,9 +71,9 @@ TEST_F(EngineSession, DispatcherResetsStatusExceptForFiveSteps)
         const char* step;
         const char* trace;
     } traced[] = {
-        {"CheckDownload", ".call v_FTPCheckDownload  StatusCode=0  ListBytes=0 gc=0 gs=7"},
-        {"CheckUpload", ".call v_FTPCheckUpload gc=0 gs=7"},
-        {"CMD NOOP", ".call v_FTPCustomExec NOOP gc=0 gs=0"},
+        {"CheckDownload", ".call v_FTPCheckDownload  gc=0 gs=7"},
+        {"CheckUpload", ".call v_FTPCheckUpload  gc=0 gs=7"},
+        {"CMD NOOP", ".call v_FTPCustomExec - NOOP gc=0 gs=0"},
     };
     for (const auto& c : traced) {
         s->g_Status = 7;
@@ -194,6 +194,47 @@ TEST_F(EngineSession, ConnectStepOpensTheHostOrTheProxy)
     s->g_Status = 0;
     s->ftp_connect();
     EXPECT_EQ(ftp.requests.back(), "Open proxy.example:81");
+}
+
+// The SOCKS proxy is a setting of its own: handed to the client before every
+// open, whatever the FTP proxy switch says, and its password is never logged.
+TEST_F(EngineSession, ConnectStepHandsTheSocksProxyOver)
+{
+    prefs.SetText("Host Name", "h1.example");
+    prefs.SetNumber("Socks Type", engine::SocksProxy::Socks5);
+    prefs.SetText("Socks Host", "socks.example");
+    prefs.SetNumber("Socks Port", 1081);
+    prefs.SetText("Socks User", "sam");
+    prefs.SetText("Socks Password", "open sesame");
+    for (bool ftpProxy : {false, true}) {
+        SCOPED_TRACE(ftpProxy ? "with the FTP proxy" : "alone");
+        prefs.SetFlag("Use Proxy", ftpProxy);
+        s->g_StepQueue.clear();
+        s->g_Status = 0;
+        const std::size_t before = ftp.requests.size();
+        s->ftp_connect();
+        ASSERT_EQ(ftp.requests.size(), before + 1);
+        EXPECT_EQ(ftp.socksSetAfterRequests, before);  // set before the open
+        EXPECT_EQ(ftp.socks.type, engine::SocksProxy::Socks5);
+        EXPECT_EQ(ftp.socks.host, "socks.example");
+        EXPECT_EQ(ftp.socks.port, "1081");
+        EXPECT_EQ(ftp.socks.user, "sam");
+        EXPECT_EQ(ftp.socks.password, "open sesame");
+    }
+    EXPECT_NE(sessionFile().find("socks.example:1081"), std::string::npos);
+    EXPECT_EQ(sessionFile().find("sesame"), std::string::npos);
+
+    // Switched off, or without a host: a direct connection.
+    for (auto [type, host] : {std::pair<int, const char*>{engine::SocksProxy::None, "socks.example"},
+                              {engine::SocksProxy::Socks4, ""}}) {
+        prefs.SetNumber("Socks Type", type);
+        prefs.SetText("Socks Host", host);
+        s->g_StepQueue.clear();
+        s->g_Status = 0;
+        s->ftp_connect();
+        EXPECT_EQ(ftp.socks.type, engine::SocksProxy::None);
+        EXPECT_EQ(ftp.socks.host, "");
+    }
 }
 
 TEST_F(EngineSession, ConnectWhileConnectedReconnectsThroughQuit)

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <regex>
 #include <set>
+#include <thread>
 #include <tuple>
 
 using namespace kiv;
@@ -203,3 +205,66 @@ TEST(ListingCache, NewNamesAvoidNamesInUse) {
 }
 
 }  // namespace
+
+namespace {
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+}  // namespace
+
+TEST(ListingCache, FolderAndFilesAreTheUsersAlone) {
+    const mode_t old = ::umask(022);
+    ScratchDir app;
+    ListingCache cache(app.path());
+    ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/pub", kLines));
+    const auto found = cache.FindListingInCache("h", 21, "u", "/pub");
+    ::umask(old);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(modeOf(app.path() + "/Temp"), 0700u);
+    EXPECT_EQ(modeOf(cache.dirsCachePath()), 0600u);
+    EXPECT_EQ(modeOf(cache.tempFolder() + found->File), 0600u);
+
+    // A folder left open by an older run is closed again.
+    ::chmod((app.path() + "/Temp").c_str(), 0755);
+    ::chmod(cache.dirsCachePath().c_str(), 0644);
+    ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/other", kLines));
+    EXPECT_EQ(modeOf(app.path() + "/Temp"), 0700u);
+    EXPECT_EQ(modeOf(cache.dirsCachePath()), 0600u);
+}
+
+TEST(ListingCache, StaysWithinItsSizeByDroppingTheOldestFolders) {
+    ScratchDir app;
+    ListingCache cache(app.path());
+    std::vector<std::string> log;
+    cache.log = [&](const std::string& line) { log.push_back(line); };
+    // Each listing takes 1000 bytes in its file; room for three.
+    const std::vector<std::string> listing(10, std::string(98, 'x'));
+    ASSERT_EQ(ListingCache::ListingFileBytes(listing), 1000);
+    cache.sizeLimit = 3500;
+    // Listed again: /1 is then more recent than /2 and /3. The pauses keep
+    // the time stamps (milliseconds) apart.
+    for (const char* dir : {"/1", "/2", "/3", "/1", "/4"}) {
+        ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", dir, listing));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    std::set<std::string> cached;
+    for (const char* dir : {"/1", "/2", "/3", "/4"})
+        if (cache.FindListingInCache("h", 21, "u", dir)) cached.insert(dir);
+    EXPECT_EQ(cached, (std::set<std::string>{"/1", "/3", "/4"}));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(cache.dirsCachePath())).size(), 3 * 520);
+    EXPECT_EQ(QDir(QString::fromStdString(cache.tempFolder())).entryList({"dir_*"}, QDir::Files).size(), 3)
+        << "the dropped folder's file is gone too";
+    EXPECT_EQ(cache.refusedBytes(), 0);
+
+    // A listing larger than the whole cache is not kept, and its older copy
+    // is dropped so that it is never shown as current.
+    const std::vector<std::string> huge(40, std::string(98, 'y'));
+    EXPECT_FALSE(cache.StoreListingInCache("h", 21, "u", "/3", huge));
+    EXPECT_EQ(cache.refusedBytes(), 4000);
+    EXPECT_FALSE(cache.FindListingInCache("h", 21, "u", "/3"));
+    EXPECT_TRUE(cache.FindListingInCache("h", 21, "u", "/4"));
+    EXPECT_EQ(QDir(QString::fromStdString(cache.tempFolder())).entryList({"dir_*"}, QDir::Files).size(), 2);
+}

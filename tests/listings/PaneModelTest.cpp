@@ -90,3 +90,27 @@ TEST(ListingPane, AddPaneItemClassifiesFilesOnly) {
 }
 
 }  // namespace
+
+TEST(ListingPane, OnlyARemoteUnixLineListedWithLIsALink) {
+    const struct {
+        int pane;
+        int systemType;
+        const char* rights;
+        const char* name;
+        bool link;
+    } cases[] = {
+        {RemotePane, UnixSystem, "lrwxrwxrwx", "pub -> /pub", true},
+        {RemotePane, UnixSystem, "lrwxrwxrwx", "bare", true},           // no target shown: still a link
+        {RemotePane, UnixSystem, "drwxr-xr-x", "a -> b", false},        // a folder with an arrow in its name
+        {RemotePane, UnixSystem, "-rw-r--r--", "x -> y.txt", false},
+        {RemotePane, WindowsSystem, "lrwxrwxrwx", "pub -> /pub", false},  // Windows listings have no links
+        {LocalPane, UnixSystem, "lrwxrwxrwx", "pub -> /pub", false},
+    };
+    for (const auto& c : cases) {
+        PaneModel pane(c.pane);
+        pane.setSystemType(c.systemType);
+        pane.AddPaneItem(c.rights[0] == 'd' ? 0 : 2, c.name, "4", "Jan  5 10:15", c.rights);
+        EXPECT_EQ(pane.isLink(0), c.link) << c.name << " " << c.rights;
+        EXPECT_EQ(pane.PaneItemName(0), c.link ? LinkOwnName(c.name) : std::string(c.name)) << c.name;
+    }
+}

@@ -83,6 +83,10 @@ TEST(UserStore, ValuesRoundTripThroughTheFile)
     EXPECT_EQ(QDir(QString::fromStdString(dir.file("sub/folder"))).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(QFile::permissions(QString::fromStdString(path)) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
+    // Its own folder is closed as well; the parents are ordinary folders.
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(dir.file("sub/folder"))) &
+                  (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::ExeOther | QFileDevice::ExeGroup),
+              QFileDevice::Permissions());
 }
 
 TEST(UserStore, WritesRegExportSyntax)

@@ -237,6 +237,59 @@ TEST_F(PreferencesStore, PasswordIsScrambledInTheStore)
     EXPECT_EQ(startUp()->Passwd, "");
 }
 
+// The SOCKS proxy password is kept like the site passwords.
+TEST_F(PreferencesStore, SocksProxySettings)
+{
+    Preferences p;
+    SetDefaults(p);
+    EXPECT_EQ(p.SocksType, SocksNone);
+    EXPECT_EQ(p.SocksPort, DefaultSocksPort);
+    p.SocksType = Socks5;
+    p.SocksHost = "127.0.0.1";
+    p.SocksUser = "sam";
+    p.SocksPassword = "open sesame";
+    shutDown(p);
+    UserStore store;
+    ASSERT_TRUE(store.load());
+    EXPECT_EQ(store.readString(PrefencesKey, "Socks Password"), sites::EncodePassword("open sesame"));
+    EXPECT_EQ(kivtest::readFile(UserStore::defaultPath()).find("sesame"), std::string::npos);
+    auto read = startUp();
+    EXPECT_EQ(read->SocksType, Socks5);
+    EXPECT_EQ(read->SocksHost, "127.0.0.1");
+    EXPECT_EQ(read->SocksPassword, "open sesame");
+    std::string text;
+    ASSERT_TRUE(GetText(*read, "socks password", text));
+    EXPECT_EQ(text, "open sesame");
+}
+
+TEST(PreferencesConnectionChoice, OneChoiceOverTwoSettings)
+{
+    struct Case {
+        ConnectionChoice choice;
+        bool useProxy;
+        std::int32_t socksType;
+    };
+    const Case cases[] = {
+        {ConnectionChoice::Direct, false, SocksNone},  {ConnectionChoice::FtpProxy, true, SocksNone},
+        {ConnectionChoice::Socks4, false, Socks4},     {ConnectionChoice::Socks4A, false, Socks4A},
+        {ConnectionChoice::Socks5, false, Socks5},
+    };
+    for (const Case& k : cases) {
+        for (const Case& from : cases) {
+            Preferences p;
+            SetConnectionChoice(p, from.choice);
+            SetConnectionChoice(p, k.choice);
+            EXPECT_EQ(p.UseProxy, k.useProxy);
+            EXPECT_EQ(p.SocksType, k.socksType);
+            EXPECT_EQ(GetConnectionChoice(p), k.choice);
+        }
+    }
+    // A stored value the choice does not know reads as no SOCKS proxy.
+    Preferences p;
+    p.SocksType = 9;
+    EXPECT_EQ(GetConnectionChoice(p), ConnectionChoice::Direct);
+}
+
 Preferences unusualValues()
 {
     Preferences p;
@@ -259,6 +312,8 @@ Preferences unusualValues()
     }
     p.TransferType = 2, p.LocalSort = 3, p.RemoteSort = 2, p.LocalSortDirection = 1, p.RemoteSortDirection = 1;
     p.BlockSize = 8192, p.KeepAlive = true;
+    p.SocksType = Socks4A, p.SocksHost = "socks.example.org", p.SocksPort = 1081, p.SocksUser = "sam";
+    p.SocksPassword = "open sesame";
     return p;
 }
 
@@ -289,7 +344,7 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     std::vector<std::string> names;
     for (const auto& v : store.keys()[1].Values)
         names.push_back(v.Name);
-    ASSERT_EQ(names.size(), 29u + 18u + 8u);
+    ASSERT_EQ(names.size(), 29u + 18u + 8u + 5u);
     EXPECT_EQ(names.front(), "System Tray");
     EXPECT_EQ(names[15], "Passwd");
     EXPECT_EQ(names[24], "Connect Retries");
@@ -297,7 +352,9 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     EXPECT_EQ(names[38], "User Command 1");
     EXPECT_EQ(names[46], "User Command 9");
     EXPECT_EQ(names[53], "Connection Retries");
-    EXPECT_EQ(names.back(), "Keep Alive");
+    EXPECT_EQ(names[54], "Keep Alive");
+    EXPECT_EQ(std::vector<std::string>(names.begin() + 55, names.end()),
+              (std::vector<std::string>{"Socks Type", "Socks Host", "Socks Port", "Socks User", "Socks Password"}));
     std::vector<std::string> mainNames;
     for (const auto& v : store.keys()[0].Values)
         mainNames.push_back(v.Name);

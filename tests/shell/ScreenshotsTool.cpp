@@ -135,7 +135,7 @@ private:
     {
         workspace::MainWindow& w = sh.window();
         sites::SiteManager& m = sh.siteManager();
-        w.hooks().openSiteManager();
+        w.runCommand(workspace::Command::SiteManager);
         QTreeWidget& tree = m.tree();
         // Open the first two folders and select a site in the second.
         int opened = 0;
@@ -186,7 +186,7 @@ private:
             d.openPreviewWindow();
             d.done(0);
         });
-        w.hooks().openSettings(0);
+        w.runCommand(workspace::Command::Preferences);
     }
 
     void boxes(shell::Shell& sh, const Look& look)

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <QDir>
+#include <QFile>
 #include <cstring>
 #include <memory>
 
@@ -127,6 +128,10 @@ TEST_F(SitesFile, EmptyTableSavesHeaderOnly)
 {
     table->CurrentBookmark = -1;
     const std::string f = saved();
+    // Scrambled passwords: only the user may read the file.
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(fileName())) &
+                  (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther | QFileDevice::WriteGroup),
+              QFileDevice::Permissions());
     ASSERT_EQ(f.size(), 8u);
     EXPECT_EQ(u32At(f, 0), 0u);
     EXPECT_EQ(u32At(f, 4), 0xFFFFFFFFu);

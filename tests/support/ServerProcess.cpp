@@ -59,4 +59,22 @@ std::unique_ptr<ServerProcess> startPyFtpd(const std::string& root, const QStrin
     return std::make_unique<ServerProcess>(QStringLiteral("/usr/bin/python3"), args);
 }
 
+std::unique_ptr<ServerProcess> startSocksServer(const std::string& user, const std::string& password)
+{
+    QStringList args{QString::fromStdString(testsPath("servers/socks_server.py"))};
+    if (!user.empty())
+        args << QStringLiteral("--user") << QString::fromStdString(user) << QStringLiteral("--password")
+             << QString::fromStdString(password);
+    return std::make_unique<ServerProcess>(QStringLiteral("/usr/bin/python3"), args);
+}
+
+int socksConnectionsCarried(ServerProcess& socks)
+{
+    const std::string out = socks.output();
+    int n = 0;
+    for (size_t at = out.find(": connected to "); at != std::string::npos; at = out.find(": connected to ", at + 1))
+        ++n;
+    return n;
+}
+
 }  // namespace kivtest

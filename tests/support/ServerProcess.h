@@ -34,4 +34,10 @@ private:
 // `extraArgs` are handed to the script (see its --help).
 std::unique_ptr<ServerProcess> startPyFtpd(const std::string& root, const QStringList& extraArgs = {});
 
+// Debian's microsocks SOCKS5 server (tests/servers/socks_server.py), with
+// user/password authentication when `user` is not empty.
+std::unique_ptr<ServerProcess> startSocksServer(const std::string& user = {}, const std::string& password = {});
+// How many connections to a destination the SOCKS server has carried so far.
+int socksConnectionsCarried(ServerProcess& socks);
+
 }  // namespace kivtest

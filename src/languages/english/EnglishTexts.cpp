@@ -290,9 +290,36 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binary"},
     {1714, "Files transferred as text:"},
-
     // Texts of the window front
     {3000, "&Restore"},                        // the tray menu
+    {3001, "System"},
+    {3002, "UNIX"},
+    {3003, "Windows"},
+    {3004, "Define..."},
+    {3005, "Parent folder"},
+    {3006, "Copy file name"},
+
+    // Proxy choice and SOCKS proxy
+    {3100, "Connecting through the SOCKS proxy"},
+    {3101, "Connection type"},
+    {3102, "Direct"},
+    {3103, "FTP proxy"},
+    {3104, "SOCKS 4"},
+    {3105, "SOCKS 4A"},
+    {3106, "SOCKS 5"},
+    {3107, "SOCKS host"},
+    {3108, "SOCKS port"},
+    {3109, "SOCKS user"},
+    {3110, "SOCKS password"},
+
+    // ftp addresses and the listing cache
+    {3300, "The address cannot be used:"},
+    {3301, "it is not an ftp address"},
+    {3302, "it names no host"},
+    {3303, "the port is not a number from 1 to 65535"},
+    {3304, "an IPv6 address is written in brackets, as in ftp://[::1]:21/"},
+    {3305, "a control character in the user name, password or host"},
+    {3306, "Listing too large to keep in the cache, bytes:"},
 
     // Answers of the yes/no box
     {3400, "Yes"},

@@ -293,9 +293,36 @@ constexpr Text kTexts[] = {
     {1712, "Text (ASCII)"},
     {1713, "Binär"},
     {1714, "Als Text übertragene Dateien:"},
-
     // Texts of the window front
     {3000, "&Wiederherstellen"},                        // the tray menu
+    {3001, "System"},
+    {3002, "UNIX"},
+    {3003, "Windows"},
+    {3004, "Festlegen..."},
+    {3005, "Übergeordneter Ordner"},
+    {3006, "Dateinamen kopieren"},
+
+    // Proxy choice and SOCKS proxy
+    {3100, "Verbindung über den SOCKS-Proxy"},
+    {3101, "Verbindungsart"},
+    {3102, "Direkt"},
+    {3103, "FTP-Proxy"},
+    {3104, "SOCKS 4"},
+    {3105, "SOCKS 4A"},
+    {3106, "SOCKS 5"},
+    {3107, "SOCKS-Host"},
+    {3108, "SOCKS-Port"},
+    {3109, "SOCKS-Benutzer"},
+    {3110, "SOCKS-Passwort"},
+
+    // ftp-Adressen und der Zwischenspeicher der Listen
+    {3300, "Die Adresse ist nicht verwendbar:"},
+    {3301, "es ist keine ftp-Adresse"},
+    {3302, "sie nennt keinen Rechner"},
+    {3303, "der Port ist keine Zahl von 1 bis 65535"},
+    {3304, "eine IPv6-Adresse steht in eckigen Klammern, etwa ftp://[::1]:21/"},
+    {3305, "ein Steuerzeichen im Benutzernamen, Kennwort oder Rechnernamen"},
+    {3306, "Liste zu groß für den Zwischenspeicher, Bytes:"},
 
     // Answers of the yes/no box
     {3400, "Ja"},

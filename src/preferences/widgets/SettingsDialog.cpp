@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,6 +45,8 @@ enum {
     TextSaveMask = 796, TextLoadMask = 797, TextOk = 406, TextSave = 408, TextLoad = 409,
     TextCmdLabel = 1701, TextCmd = 1702, TextCmdHint1 = 1703, TextCmdHint2 = 1704,
     TextAutomatic = 1711, TextText = 1712, TextBinary = 1713, TextTextMasks = 1714,
+    TextConnectionType = 3101, TextConnectionFirst = 3102, TextSocksHost = 3107, TextSocksPort = 3108,
+    TextSocksUser = 3109, TextSocksPassword = 3110,
     TextOwnId = 3504, TextCustomId = 3505, TextAdd = 3506, TextClear = 3507, TextMaskList = 3508,
     TextIndexFiles = 3511,
 };
@@ -464,32 +467,70 @@ void SettingsDialog::buildProxyPage()
     QWidget* page = makePage(Proxy, "Top_Proxy_Frame");
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(14, 12, 14, 12);
-    boxProxy_ = checkBox(page, "box_Proxy", TextUseProxy);
-    grid->addWidget(boxProxy_, 0, 0, 1, 2);
-    proxyHostLabel_ = label(page, TextProxyHost);
-    proxyHost_ = new QLineEdit(page);
-    proxyHost_->setObjectName("edit_host");
-    proxyHost_->setMaxLength(255);
-    proxyPortLabel_ = label(page, TextProxyPort);
-    proxyPort_ = new QSpinBox(page);
-    proxyPort_->setObjectName("edit_port");
-    proxyPort_->setRange(1, 65535);
-    proxyPort_->setFixedWidth(90);
-    grid->addWidget(proxyHostLabel_, 1, 0);
-    grid->addWidget(proxyHost_, 1, 1);
-    grid->addWidget(proxyPortLabel_, 2, 0);
-    grid->addWidget(proxyPort_, 2, 1, Qt::AlignLeft);
-    grid->setRowStretch(3, 1);
+    grid->setVerticalSpacing(6);
+    connection_ = new QComboBox(page);
+    connection_->setObjectName("combo_Connection");
+    for (int i = 0; i < 5; ++i)
+        connection_->addItem(QString());
+    grid->addWidget(label(page, TextConnectionType), 0, 0);
+    grid->addWidget(connection_, 0, 1, Qt::AlignLeft);
+
+    auto lineEdit = [page](const char* name) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(name);
+        e->setMaxLength(255);
+        return e;
+    };
+    auto portEdit = [page](const char* name) {
+        auto* p = new QSpinBox(page);
+        p->setObjectName(name);
+        p->setRange(1, 65535);
+        p->setFixedWidth(90);
+        return p;
+    };
+    proxyHost_ = lineEdit("edit_host");
+    proxyPort_ = portEdit("edit_port");
+    socksHost_ = lineEdit("edit_sockshost");
+    socksPort_ = portEdit("edit_socksport");
+    socksUser_ = lineEdit("edit_socksuser");
+    socksPassword_ = lineEdit("edit_sockspassword");
+    socksPassword_->setEchoMode(QLineEdit::Password);
+    int row = 1;
+    auto add = [&](std::vector<std::pair<QWidget*, QWidget*>>& group, int textNumber, QWidget* field) {
+        QLabel* l = label(page, textNumber);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(field, row++, 1, qobject_cast<QSpinBox*>(field) ? Qt::AlignLeft : Qt::Alignment());
+        group.emplace_back(l, field);
+        return l;
+    };
+    add(ftpProxyFields_, TextProxyHost, proxyHost_);
+    add(ftpProxyFields_, TextProxyPort, proxyPort_);
+    grid->setRowMinimumHeight(row++, 8);
+    add(socksFields_, TextSocksHost, socksHost_);
+    add(socksFields_, TextSocksPort, socksPort_);
+    add(socksFields_, TextSocksUser, socksUser_);
+    socksPasswordLabel_ = add(socksFields_, TextSocksPassword, socksPassword_);
+    grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
-    connect(boxProxy_, &QCheckBox::toggled, this, &SettingsDialog::updateProxyFields);
+    connect(connection_, &QComboBox::currentIndexChanged, this, &SettingsDialog::updateProxyFields);
 }
 
 void SettingsDialog::updateProxyFields()
 {
-    const bool on = boxProxy_->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(proxyHost_), static_cast<QWidget*>(proxyPort_),
-                       static_cast<QWidget*>(proxyHostLabel_), static_cast<QWidget*>(proxyPortLabel_)})
-        w->setEnabled(on);
+    const auto choice = static_cast<ConnectionChoice>(std::max(0, connection_->currentIndex()));
+    const bool ftpProxy = choice == ConnectionChoice::FtpProxy;
+    const bool socks = choice == ConnectionChoice::Socks4 || choice == ConnectionChoice::Socks4A ||
+                       choice == ConnectionChoice::Socks5;
+    for (auto& [l, f] : ftpProxyFields_) {
+        l->setEnabled(ftpProxy);
+        f->setEnabled(ftpProxy);
+    }
+    for (auto& [l, f] : socksFields_) {
+        // SOCKS 4 knows a user but no password.
+        const bool on = socks && (l != socksPasswordLabel_ || choice == ConnectionChoice::Socks5);
+        l->setEnabled(on);
+        f->setEnabled(on);
+    }
 }
 
 // ---- tree and texts ----
@@ -525,6 +566,8 @@ void SettingsDialog::ReloadLang()
         else if (auto* b = qobject_cast<QPushButton*>(w))
             b->setText(t);
     }
+    for (int i = 0; i < connection_->count(); ++i)
+        connection_->setItemText(i, text(TextConnectionFirst + i));
     const Page shown = currentPage();
     buildTree();
     selectPage(shown);
@@ -624,9 +667,13 @@ void SettingsDialog::loadControls()
         cmds_[static_cast<std::size_t>(i)]->setText(screen(p.UserCommand[static_cast<std::size_t>(i)]));
     }
 
-    boxProxy_->setChecked(p.UseProxy);
+    connection_->setCurrentIndex(static_cast<int>(GetConnectionChoice(p)));
     proxyHost_->setText(screen(p.Proxy));
     proxyPort_->setValue(std::clamp(p.ProxyPort, 1, 65535));
+    socksHost_->setText(screen(p.SocksHost));
+    socksPort_->setValue(std::clamp(p.SocksPort, 1, 65535));
+    socksUser_->setText(screen(p.SocksUser));
+    socksPassword_->setText(screen(p.SocksPassword));
     updateProxyFields();
 
     skinList_->blockSignals(true);
@@ -721,9 +768,13 @@ void SettingsDialog::btnApplyClick()
     if (remoteChanged && hooks_.remoteMasksChanged)
         hooks_.remoteMasksChanged();
     // 5. Proxy and confirmations.
-    p.UseProxy = boxProxy_->isChecked();
+    SetConnectionChoice(p, static_cast<ConnectionChoice>(std::max(0, connection_->currentIndex())));
     p.Proxy = bytes(proxyHost_->text());
     p.ProxyPort = proxyPort_->value();
+    p.SocksHost = bytes(socksHost_->text());
+    p.SocksPort = socksPort_->value();
+    p.SocksUser = bytes(socksUser_->text());
+    p.SocksPassword = bytes(socksPassword_->text());
     p.ConfirmDelete = confirm_[0]->isChecked();
     p.ConfirmDisconnect = confirm_[1]->isChecked();
     p.ConfirmDragDrop = confirm_[2]->isChecked();

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QButtonGroup;
+class QComboBox;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -188,12 +189,17 @@ private:
     QString previewShown_;
     // Language
     QListWidget* languageList_ = nullptr;
-    // Proxy
-    QCheckBox* boxProxy_ = nullptr;
+    // Proxy: one choice of how to connect, and the fields of each way.
+    QComboBox* connection_ = nullptr;
     QLineEdit* proxyHost_ = nullptr;
     QSpinBox* proxyPort_ = nullptr;
-    QLabel* proxyHostLabel_ = nullptr;
-    QLabel* proxyPortLabel_ = nullptr;
+    QLineEdit* socksHost_ = nullptr;
+    QSpinBox* socksPort_ = nullptr;
+    QLineEdit* socksUser_ = nullptr;
+    QLineEdit* socksPassword_ = nullptr;
+    std::vector<std::pair<QWidget*, QWidget*>> ftpProxyFields_;  // label, field
+    std::vector<std::pair<QWidget*, QWidget*>> socksFields_;
+    QWidget* socksPasswordLabel_ = nullptr;
 };
 
 }  // namespace preferences

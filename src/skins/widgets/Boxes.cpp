@@ -15,6 +15,7 @@ namespace skins {
 namespace {
 
 constexpr int BoxMarginX = 18, BoxMarginTop = 16, BoxMarginBottom = 14, BoxSpacing = 14, ButtonGap = 10;
+constexpr int MaxChromeWidth = 640;
 
 bool isEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
@@ -43,7 +44,9 @@ int ChromeNeeds(const SkinnedDialog& dialog)
     const QString hint = dialog.hint(dialog.barField());
     if (!hint.isEmpty())
         need = std::max(need, 2 * std::max(0, v.simpleStatusBar.textX) + bar.horizontalAdvance(hint) + 4);
-    return need - chromeSides;
+    // A caption or hint longer than this is shortened rather than stretching
+    // the box across the screen.
+    return std::min(need, MaxChromeWidth) - chromeSides;
 }
 
 QHBoxLayout* ButtonRow(const QList<QWidget*>& buttons)
@@ -219,6 +222,19 @@ engine::DialogResult InputBox::ask(engine::DialogStrings& d)
     return keys.result().value_or(engine::DialogResult::Cancel);
 }
 
+void InputBox::showEvent(QShowEvent* event)
+{
+    SkinnedDialog::showEvent(event);
+    // The caller's text is shown selected, so typing replaces it. The line
+    // edit drops its selection once more while the window comes up, so select
+    // again after the events the showing posted.
+    if (keys_) {
+        edit_->selectAll();
+        edit_->setFocus();
+        QMetaObject::invokeMethod(edit_, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+}
+
 void InputBox::pressOk()
 {
     if (!keys_)
@@ -341,7 +357,8 @@ ResumeBox::ResumeBox(SkinTheme& theme, QWidget* parent) : SkinnedDialog(2, theme
     nameEdit_->installEventFilter(this);
     content->addWidget(message_);
     content->addWidget(nameEdit_);
-    content->addWidget(applyToAll_);
+    // Only as wide as box and label: a click beside the label does not tick it.
+    content->addWidget(applyToAll_, 0, Qt::AlignLeft);
     content->addLayout(ButtonRow({resume_, rename_, overwrite_, skip_, cancel_}));
     connect(resume_, &TMyBtn::clicked, this, [this] { choose(1); });
     connect(overwrite_, &TMyBtn::clicked, this, [this] { choose(3); });

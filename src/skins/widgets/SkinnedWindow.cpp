@@ -31,6 +31,13 @@ SkinnedWindow::SkinnedWindow(int number, SkinTheme& theme, QWidget* parent)
     // Every child inherits the skin's arrow rather than whatever sizing cursor
     // the chrome shows at the moment.
     body_->setCursor(theme_.cursor(CursorSlot::Arrow));
+    measure();
+}
+
+void SkinnedWindow::measure()
+{
+    // Only ever raised here: the owner may ask for a larger minimum of its own.
+    setMinimumSize(minimumSize().expandedTo(windowSizeForBody(QSize(40, 20)).expandedTo(QSize(120, 0))));
     layoutChrome();
 }
 
@@ -47,7 +54,7 @@ void SkinnedWindow::setTopArea(QWidget* area)
             area->setCursor(theme_.cursor(CursorSlot::Arrow));
         area->show();
     }
-    layoutChrome();
+    measure();
     update();
 }
 
@@ -87,8 +94,7 @@ QSize SkinnedWindow::windowSizeForBody(QSize bodySize) const
 void SkinnedWindow::applySkin()
 {
     body_->setCursor(theme_.cursor(CursorSlot::Arrow));
-    setMinimumSize(windowSizeForBody(QSize(40, 20)).expandedTo(QSize(120, 0)));
-    layoutChrome();
+    measure();
     update();
 }
 
@@ -488,6 +494,10 @@ bool SkinnedWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         update();
+    // The top area asks for another height (a skin switch re-measured the
+    // menu bar or toolbar after this window had laid itself out).
+    if (event->type() == QEvent::LayoutRequest)
+        measure();
     return QWidget::event(event);
 }
 

@@ -67,7 +67,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Drag;
+    void measure();
     void layoutChrome();
     void paintHeader(QPainter& p);
     void paintBorders(QPainter& p);

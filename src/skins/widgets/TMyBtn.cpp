@@ -150,7 +150,7 @@ void TMyBtn::paintEvent(QPaintEvent*)
         }
     } else {
         // No bitmap: a grey raised plate, sunk while pressed.
-        const QRect r = rect().adjusted(0, 0, -1, -1);
+        const QRect r = rect();  // bottomRight() is the last pixel inside
         p.fillRect(rect(), QColor(192, 192, 192));
         const bool sunk = s == State::Pressed;
         p.setPen(sunk ? QColor(128, 128, 128) : QColor(Qt::white));

@@ -12,6 +12,7 @@
 #include "workspace/MainWindow.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
@@ -66,6 +67,10 @@ std::vector<Binding> bindings()
     text("edit_remotedirs", &Preferences::RemoteDirsMask);
     text("edit_remotefiles", &Preferences::RemoteFilesMask);
     text("edit_host", &Preferences::Proxy);
+    text("edit_sockshost", &Preferences::SocksHost);
+    text("edit_socksuser", &Preferences::SocksUser);
+    text("edit_sockspassword", &Preferences::SocksPassword);
+    number("edit_socksport", &Preferences::SocksPort);
     number("edit_indexsize", &Preferences::MaxIndexSize);
     number("edit_blocksize", &Preferences::BlockSize);
     number("edit_autoretry", &Preferences::ConnectionRetries);
@@ -85,8 +90,6 @@ std::vector<Binding> bindings()
                        [k](Preferences& p, int v) { p.TransferMasks[k] = v == 1 ? "*.txt" : "*.log;*.md"; },
                        [k](const Preferences& p) { return p.TransferMasks[k]; }});
     }
-    // Last: unchecking it disables the proxy fields, which are typed into first.
-    flag("box_Proxy", &Preferences::UseProxy);
     return out;
 }
 
@@ -130,16 +133,22 @@ protected:
     void withDialog(SettingsDialog::Page page, const std::function<void(SettingsDialog&)>& act, const char* button)
     {
         bool ran = false;
+        using C = workspace::Command;
+        const C command = page == SettingsDialog::Skins      ? C::Skins
+                          : page == SettingsDialog::Language ? C::Language
+                                                             : C::Preferences;
         skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& d) {
             ran = true;
             auto& s = static_cast<SettingsDialog&>(d);
+            EXPECT_EQ(s.currentPage(), command == C::Preferences ? SettingsDialog::Main : page);
+            s.selectPage(page);
             act(s);
             if (button)
                 click(s.findChild<QWidget*>(button));
             if (s.isRunning())
                 s.done(0);
         });
-        shell->window().hooks().openSettings(page);
+        ASSERT_TRUE(shell->window().runCommand(command));
         ASSERT_TRUE(ran);
     }
     QWidget* control(SettingsDialog& d, const char* name)
@@ -184,7 +193,7 @@ TEST_F(SettingsTest, EveryControlShowsItsPreferenceAndApplyWritesItBack)
     }
 }
 
-TEST_F(SettingsTest, ExclusiveBoxesAndTheProxyFieldsFollowTheirRules)
+TEST_F(SettingsTest, ExclusiveChoicesAndTheProxyFieldsFollowTheirRules)
 {
     ASSERT_TRUE(start());
     Preferences& p = shell->prefs();
@@ -226,16 +235,36 @@ TEST_F(SettingsTest, ExclusiveBoxesAndTheProxyFieldsFollowTheirRules)
     EXPECT_EQ(p.CustomID2, "mine@");
     EXPECT_EQ(p.TransferType, 2);
 
-    p.UseProxy = false;
-    withDialog(SettingsDialog::Proxy, [&](SettingsDialog& d) {
-        EXPECT_FALSE(control(d, "edit_host")->isEnabled());
-        EXPECT_FALSE(control(d, "edit_port")->isEnabled());
-        auto* box = static_cast<QCheckBox*>(control(d, "box_Proxy"));
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-        EXPECT_TRUE(control(d, "edit_host")->isEnabled());
-        EXPECT_TRUE(control(d, "edit_port")->isEnabled());
-    }, "btnClose1");
-    EXPECT_FALSE(p.UseProxy);
+    // One choice of how to connect; each way's fields are on only with it.
+    using CC = preferences::ConnectionChoice;
+    struct Way {
+        CC choice;
+        bool proxyFields, socksFields, socksPassword;
+    };
+    const Way ways[] = {
+        {CC::Direct, false, false, false}, {CC::FtpProxy, true, false, false}, {CC::Socks4, false, true, false},
+        {CC::Socks4A, false, true, false}, {CC::Socks5, false, true, true},
+    };
+    for (const Way& from : ways) {
+        SCOPED_TRACE(static_cast<int>(from.choice));
+        preferences::SetConnectionChoice(p, from.choice);
+        const Way& to = ways[(static_cast<int>(from.choice) + 2) % 5];
+        withDialog(SettingsDialog::Proxy, [&](SettingsDialog& d) {
+            auto* combo = d.findChild<QComboBox*>("combo_Connection");
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->currentIndex(), static_cast<int>(from.choice));
+            EXPECT_EQ(control(d, "edit_host")->isEnabled(), from.proxyFields);
+            EXPECT_EQ(control(d, "edit_port")->isEnabled(), from.proxyFields);
+            EXPECT_EQ(control(d, "edit_sockshost")->isEnabled(), from.socksFields);
+            EXPECT_EQ(control(d, "edit_socksuser")->isEnabled(), from.socksFields);
+            EXPECT_EQ(control(d, "edit_sockspassword")->isEnabled(), from.socksPassword);
+            combo->setCurrentIndex(static_cast<int>(to.choice));
+            EXPECT_EQ(control(d, "edit_host")->isEnabled(), to.proxyFields);
+            EXPECT_EQ(control(d, "edit_sockshost")->isEnabled(), to.socksFields);
+        }, "btnOk1");
+        EXPECT_EQ(preferences::GetConnectionChoice(p), to.choice);
+        EXPECT_EQ(p.UseProxy, to.choice == CC::FtpProxy);
+    }
 }
 
 TEST_F(SettingsTest, CloseDiscardsEveryEdit)
@@ -268,7 +297,7 @@ TEST_F(SettingsTest, ApplySwitchesSkinAndLanguageInEveryOpenWindow)
     ASSERT_TRUE(start());
     workspace::MainWindow& w = shell->window();
     w.show();
-    shell->window().hooks().openSiteManager();
+    shell->window().runCommand(workspace::Command::SiteManager);
     sites::SiteManager& m = shell->siteManager();
     ASSERT_TRUE(m.isVisible());
     const QImage headerBefore = w.grab(QRect(0, 0, w.width(), 20)).toImage();

@@ -38,7 +38,7 @@ protected:
     }
     sites::SiteManager& openManager()
     {
-        QAction* a = shell->window().findChild<QAction*>("mnu_SiteManager");
+        QAction* a = shell->window().action(workspace::Command::SiteManager);
         EXPECT_NE(a, nullptr);
         EXPECT_TRUE(a && a->isEnabled());
         if (a)
@@ -59,14 +59,17 @@ protected:
         QStringList out;
         std::function<void(QMenu*)> walk = [&](QMenu* m) {
             for (QAction* a : m->actions()) {
-                if (a->isSeparator() || a->objectName() == "mnu_SiteManager")
+                if (a->isSeparator() || a == shell->window().action(workspace::Command::SiteManager))
                     continue;
                 out << a->text();
                 if (a->menu())
                     walk(a->menu());
             }
         };
-        walk(shell->window().findChild<QMenu*>("mnu_Bookmarks"));
+        QMenu* menu = shell->window().findChild<QMenu*>("mnu_BookmarksMenu");
+        EXPECT_NE(menu, nullptr);
+        if (menu)
+            walk(menu);
         return out;
     }
     void typeInto(SiteField f, const QString& text)
@@ -328,7 +331,7 @@ TEST_F(SiteManagerTest, ADamagedSiteFileStillStartsTheProgram)
 TEST_F(SiteManagerTest, TheOpenAddressCommandAsksAndDoesNothingWhileBusy)
 {
     ASSERT_TRUE(start());
-    QAction* open = shell->window().findChild<QAction*>("mnu_OpenAddress");
+    QAction* open = shell->window().action(workspace::Command::Url);
     ASSERT_NE(open, nullptr);
     std::string caption, message, hint, initial;
     skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
@@ -387,6 +390,7 @@ TEST_F(ConnectTest, ConnectFromTheSiteManagerUsesTheSelectedSite)
         t.AddBookmark(0, "Local server", "127.0.0.1", "user", "pass", port, "", "/pub", sites::bkSite);
     });
     ASSERT_TRUE(start());
+    shell->prefs().UseProxy = true;  // the FTP proxy; this connect goes direct
     sites::SiteManager& m = openManager();
     select(1);
     click(button("btnConnect"));
@@ -399,6 +403,8 @@ TEST_F(ConnectTest, ConnectFromTheSiteManagerUsesTheSelectedSite)
     EXPECT_EQ(p.Passwd, "pass");
     EXPECT_EQ(p.HostLabel, "Local server");
     EXPECT_EQ(shell->sites().CurrentBookmark, 1);
+    EXPECT_FALSE(p.UseProxy);
+    EXPECT_EQ(p.TimeOut, 5000);
     EXPECT_GE(shell->session().RemotePane.indexOfName("hello.txt"), 0);
 }
 
@@ -451,6 +457,19 @@ TEST_F(ConnectTest, QuickConnectReplacesTheToolbarAndConnects)
     // "Local Dir" was cleared: the local pane kept its folder.
     EXPECT_EQ(shell->session().g_LocalDir, localFolder);
     EXPECT_EQ(p.LocalDir, localFolder);
+    EXPECT_GE(shell->session().RemotePane.indexOfName("hello.txt"), 0);
+}
+
+TEST_F(ConnectTest, TheOpenAddressCommandConnectsToTheTypedAddress)
+{
+    ASSERT_TRUE(start());
+    const std::string address = "ftp://user:pass@127.0.0.1:" + std::to_string(server->port()) + "/pub/";
+    answerNextBoxWith("okButton", address.c_str());
+    ASSERT_TRUE(shell->window().runCommand(workspace::Command::Url));
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(shell->prefs().HostName, "127.0.0.1");
+    EXPECT_EQ(shell->prefs().HostPort, server->port());
+    EXPECT_EQ(shell->prefs().User, "user");
     EXPECT_GE(shell->session().RemotePane.indexOfName("hello.txt"), 0);
 }
 

@@ -1,0 +1,413 @@
+#include "workspace/PaneListView.h"
+
+#include "listings/PaneModel.h"
+#include "platform/CodePage.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace workspace {
+namespace {
+
+QColor toQColor(skins::Color c) { return QColor(skins::ColorRed(c), skins::ColorGreen(c), skins::ColorBlue(c)); }
+
+// Where the columns after the name are drawn: right-aligned size and date
+// ending at their x, left-aligned rights and description starting at theirs;
+// 0 means the column is not shown.
+struct ColumnPlaces {
+    int nameX = 20;
+    int sizeEnd = 0;
+    int dateEnd = 0;
+    int rightsStart = 0;
+    int descriptionStart = 0;
+};
+
+ColumnPlaces placeColumns(int pane, int systemType, int nameWidth, int w, bool descriptions, int shift)
+{
+    ColumnPlaces c;
+    const bool unix = systemType != kiv::WindowsSystem;
+    if (pane == kiv::LocalPane) {
+        if (nameWidth + 175 < w) {
+            c.sizeEnd = w - 110;
+            c.dateEnd = w - 30;
+        } else if (nameWidth + 80 < w) {
+            c.sizeEnd = w - 30;
+        }
+        return c;
+    }
+    if (descriptions) {
+        c.nameX = 20 - shift;
+        c.sizeEnd = nameWidth + 180 - shift;
+        if (unix) {
+            c.dateEnd = nameWidth + 260 - shift;
+            c.rightsStart = nameWidth + 270 - shift;
+            c.descriptionStart = nameWidth + 340 - shift;
+        } else {
+            c.dateEnd = nameWidth + 280 - shift;
+            c.descriptionStart = nameWidth + 290 - shift;
+        }
+        return c;
+    }
+    if (nameWidth + 240 < w) {
+        c.sizeEnd = unix ? w - 190 : w - 130;
+        c.dateEnd = unix ? w - 110 : w - 30;
+        c.rightsStart = unix ? w - 100 : 0;
+    } else if (nameWidth + 180 < w) {
+        c.sizeEnd = unix ? w - 110 : w - 130;
+        c.dateEnd = w - 30;
+    } else if (nameWidth + 80 < w) {
+        c.sizeEnd = w - 30;
+    }
+    return c;
+}
+
+bool isLinkEntry(const kiv::PaneModel& m, int row)
+{
+    const kiv::PaneItem* item = m.item(row);
+    return m.pane() == kiv::RemotePane && item && m.systemType() == kiv::UnixSystem && !item->rights.empty() &&
+           item->rights[0] == 'l';
+}
+
+}  // namespace
+
+PaneListView::PaneListView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
+    horizontalScrollBarPolicy();
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    findClock_.start();
+}
+
+void PaneListView::setModel(kiv::PaneModel* model)
+{
+    model_ = model;
+    modelReset();
+}
+
+void PaneListView::modelReset()
+{
+    anchor_ = -1;
+    updateScrollBars();
+    if (model().focused() >= model().count())
+        model().setFocused(-1);
+    viewport()->update();
+}
+
+void PaneListView::setActivePane(bool active)
+{
+    if (active_ == active)
+        return;
+    active_ = active;
+    viewport()->update();
+}
+
+void PaneListView::setColors(const skins::DirListValues& colors)
+{
+    colors_ = colors;
+    viewport()->update();
+}
+
+void PaneListView::setNameWidth(int width)
+{
+    nameWidth_ = width;
+    viewport()->update();
+}
+
+void PaneListView::setDescriptionsShown(bool shown)
+{
+    descriptions_ = shown;
+    setHorizontalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    horizontalScrollBar()->setRange(0, shown ? 100 : 0);
+    viewport()->update();
+}
+
+int PaneListView::firstVisibleRow() const { return verticalScrollBar()->value(); }
+int PaneListView::visibleRows() const { return std::max(1, viewport()->height() / RowHeight); }
+
+int PaneListView::rowAt(int y) const
+{
+    const int row = firstVisibleRow() + y / RowHeight;
+    return row >= 0 && row < model().count() ? row : -1;
+}
+
+void PaneListView::updateScrollBars()
+{
+    verticalScrollBar()->setPageStep(visibleRows());
+    verticalScrollBar()->setRange(0, std::max(0, model().count() - visibleRows()));
+}
+
+void PaneListView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void PaneListView::ensureVisible(int row)
+{
+    if (row < 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(row);
+    else if (row >= bar->value() + visibleRows())
+        bar->setValue(row - visibleRows() + 1);
+}
+
+void PaneListView::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), toQColor(colors_.background));
+    const int first = firstVisibleRow();
+    const int last = std::min(model().count(), first + visibleRows() + 1);
+    for (int row = first; row < last; ++row)
+        paintRow(p, row, (row - first) * RowHeight);
+}
+
+void PaneListView::paintRow(QPainter& p, int row, int top)
+{
+    const int w = viewport()->width();
+    const bool selected = model().isSelected(row);
+    const QRect rect(0, top, w, RowHeight);
+    p.fillRect(rect, toQColor(selected && active_ ? colors_.selBackground : colors_.background));
+    p.setPen(toQColor(selected ? colors_.selText : colors_.text));
+    const int shift = descriptions_ ? horizontalScrollBar()->value() * (w < 200 ? 15 : 10) : 0;
+    const ColumnPlaces c = placeColumns(model().pane(), model().systemType(), nameWidth_, w, descriptions_, shift);
+
+    // The icon: a folder or a file, with an arrow over links.
+    const int kind = model().PaneItemKind(row);
+    const QIcon icon = style()->standardIcon(kind == 0 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    const int iconX = model().pane() == kiv::RemotePane ? -shift : 0;
+    icon.paint(&p, QRect(iconX, top, RowHeight, RowHeight));
+    if (isLinkEntry(model(), row))
+        style()->standardIcon(QStyle::SP_FileLinkIcon).paint(&p, QRect(iconX, top + 6, 10, 10));
+
+    QFont nameFont = font();
+    nameFont.setUnderline(selected);
+    p.setFont(nameFont);
+    // Names are drawn on one line: control characters from a hostile listing
+    // become visible marks instead of breaking the row.
+    QString name = platform::decodeFileName(model().PaneItemName(row));
+    for (QChar& ch : name)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+            ch = QChar(0xfffd);
+    const QFontMetrics fm(nameFont);
+    const int nameRoom = (c.sizeEnd > 0 ? c.sizeEnd - 80 : w) - c.nameX;
+    p.drawText(QRect(c.nameX, top, std::max(nameRoom, 20), RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(name, Qt::ElideRight, std::max(nameRoom, 20)));
+    p.setFont(font());
+    auto rightAligned = [&](int end, const std::string& text) {
+        if (end > 0)
+            p.drawText(QRect(end - 200, top, 200, RowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                       platform::decodeFileName(text));
+    };
+    auto leftAligned = [&](int start, const std::string& text) {
+        if (start > 0 || (descriptions_ && start != 0))
+            p.drawText(QRect(start, top, std::max(w - start, 0) + 2000, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       platform::decodeFileName(text));
+    };
+    rightAligned(c.sizeEnd, model().PaneItemSize(row));
+    rightAligned(c.dateEnd, model().PaneItemDate(row));
+    leftAligned(c.rightsStart, model().PaneItemRights(row));
+    leftAligned(c.descriptionStart, model().PaneItemDescription(row));
+    if (row == model().focused() && hasFocus()) {
+        p.setPen(QPen(toQColor(colors_.text), 1, Qt::DotLine));
+        p.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+}
+
+// ---- selection ----
+
+void PaneListView::setFocusedRow(int row, bool selectOnly)
+{
+    if (row < 0 || row >= model().count())
+        return;
+    if (selectOnly) {
+        model().clearSelection();
+        model().setSelected(row, true);
+        anchor_ = row;
+    }
+    model().setFocused(row);
+    ensureVisible(row);
+    viewport()->update();
+}
+
+void PaneListView::selectRange(int from, int to)
+{
+    model().clearSelection();
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i)
+        model().setSelected(i, true);
+}
+
+void PaneListView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    const int row = rowAt(event->position().toPoint().y());
+    pressPos_ = event->position().toPoint();
+    pressedOnSelection_ = row >= 0 && model().isSelected(row);
+    if (event->button() == Qt::RightButton) {
+        if (row >= 0 && !model().isSelected(row))
+            setFocusedRow(row, true);
+        emit menuRequested(event->globalPosition().toPoint());
+        return;
+    }
+    if (row < 0)
+        return;
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods & Qt::ShiftModifier && anchor_ >= 0) {
+        selectRange(anchor_, row);
+    } else if (mods & Qt::ControlModifier) {
+        model().setSelected(row, !model().isSelected(row));
+        anchor_ = row;
+    } else if (!pressedOnSelection_) {
+        model().clearSelection();
+        model().setSelected(row, true);
+        anchor_ = row;
+    }
+    model().setFocused(row);
+    viewport()->update();
+}
+
+void PaneListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || model().selectedCount() == 0)
+        return;
+    if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    if (startDrag)
+        startDrag();
+}
+
+void PaneListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (row < 0 || event->button() != Qt::LeftButton)
+        return;
+    setFocusedRow(row, !model().isSelected(row));
+    emit activated(row);
+}
+
+void PaneListView::keyPressEvent(QKeyEvent* event)
+{
+    const int count = model().count();
+    const int focused = model().focused();
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    auto moveTo = [&](int row) {
+        row = std::clamp(row, 0, std::max(count - 1, 0));
+        if (count == 0)
+            return;
+        if (extend && anchor_ >= 0) {
+            selectRange(anchor_, row);
+            model().setFocused(row);
+            ensureVisible(row);
+            viewport()->update();
+        } else {
+            setFocusedRow(row, true);
+        }
+    };
+    switch (event->key()) {
+    case Qt::Key_Up: moveTo(focused - 1); return;
+    case Qt::Key_Down: moveTo(focused + 1); return;
+    case Qt::Key_PageUp: moveTo(focused - visibleRows()); return;
+    case Qt::Key_PageDown: moveTo(focused + visibleRows()); return;
+    case Qt::Key_Home: moveTo(0); return;
+    case Qt::Key_End: moveTo(count - 1); return;
+    case Qt::Key_Space:
+        if (focused >= 0) {
+            model().setSelected(focused, !model().isSelected(focused));
+            viewport()->update();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focused >= 0)
+            emit activated(focused);
+        return;
+    case Qt::Key_Backspace: emit parentRequested(); return;
+    case Qt::Key_Delete: emit deleteRequested(); return;
+    default: break;
+    }
+    const QString text = event->text();
+    if (text == QLatin1String("+") || text == QLatin1String("-") || text == QLatin1String("*")) {
+        emit maskKey(text.at(0).toLatin1());
+        return;
+    }
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        findByPrefix(text);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void PaneListView::findByPrefix(const QString& text)
+{
+    if (findClock_.elapsed() > FindPauseMs)
+        findPrefix_.clear();
+    findClock_.restart();
+    findPrefix_ += text;
+    for (int row = 0; row < model().count(); ++row) {
+        if (platform::decodeFileName(model().PaneItemName(row)).startsWith(findPrefix_, Qt::CaseInsensitive)) {
+            setFocusedRow(row, true);
+            return;
+        }
+    }
+}
+
+void PaneListView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (model().focused() < 0 && model().count() > 0)
+        model().setFocused(0);
+    emit gotFocus();
+    viewport()->update();
+}
+
+void PaneListView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+// ---- drops ----
+
+void PaneListView::dragEnterEvent(QDragEnterEvent* event)
+{
+    bool accept = false;
+    emit dragQuery(event->mimeData(), accept);
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PaneListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    bool accept = false;
+    emit dragQuery(event->mimeData(), accept);
+    if (accept)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PaneListView::dropEvent(QDropEvent* event)
+{
+    bool accept = false;
+    emit dragQuery(event->mimeData(), accept);
+    if (!accept) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dropped(event->mimeData());
+}
+
+}  // namespace workspace

@@ -1,0 +1,93 @@
+// kivftp-cli through a SOCKS5 proxy (Debian's microsocks) to pyftpdlib: the
+// listing, a download and an upload, every connection counted at the proxy;
+// a refused proxy password; and the option's own checks.
+#include "CliRunner.h"
+#include "ServerProcess.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kivtest::CliRun;
+
+struct CliSocks : ::testing::Test {
+    kivtest::ScratchDir appDir, root, local;
+    std::unique_ptr<kivtest::ServerProcess> ftpd;
+    std::unique_ptr<kivtest::ServerProcess> socks;
+
+    void SetUp() override
+    {
+        kivtest::writeFile(root.file("a.txt"), "hello through a proxy");
+        ftpd = kivtest::startPyFtpd(root.path());
+        ASSERT_TRUE(ftpd->started());
+        socks = kivtest::startSocksServer("proxyuser", "proxypass");
+        ASSERT_TRUE(socks->started()) << socks->output();
+    }
+
+    std::string address(const std::string& path) const
+    {
+        return "ftp://user:pass@127.0.0.1:" + std::to_string(ftpd->port()) + path;
+    }
+
+    QString proxy(const std::string& password) const
+    {
+        return QString::fromStdString("proxyuser:" + password + "@127.0.0.1:" + std::to_string(socks->port()));
+    }
+
+    CliRun run(const QStringList& args) { return kivtest::runCli(appDir.path(), args, local.path()); }
+};
+
+}  // namespace
+
+TEST_F(CliSocks, ListingDownloadAndUploadGoThroughTheProxy)
+{
+    CliRun listed = run({"--socks5", proxy("proxypass"), "--ls", QString::fromStdString(address("/"))});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("a.txt"), std::string::npos) << listed.out;
+    EXPECT_EQ(kivtest::socksConnectionsCarried(*socks), 2);  // control and the listing's data
+    EXPECT_EQ(listed.err.find("proxypass"), std::string::npos);
+
+    CliRun got = run({"--socks5", proxy("proxypass"), "--overwrite", QString::fromStdString(address("/a.txt"))});
+    ASSERT_EQ(got.exitCode, 0) << got.err;
+    EXPECT_EQ(kivtest::readFile(local.file("a.txt")), "hello through a proxy");
+
+    kivtest::writeFile(local.file("up.txt"), "going up");
+    CliRun put = run({"--socks5", proxy("proxypass"), "--put", QString::fromStdString(local.file("up.txt")),
+                      QString::fromStdString(address("/"))});
+    ASSERT_EQ(put.exitCode, 0) << put.err;
+    EXPECT_EQ(kivtest::readFile(root.file("up.txt")), "going up");
+    // Not one connection went around the proxy: every session's control
+    // connection and each of its data connections are counted there.
+    const int carried = kivtest::socksConnectionsCarried(*socks);
+    EXPECT_GE(carried, 2 + 2 + 2) << socks->output();
+    const std::string log = listed.err + got.err + put.err;
+    int dataConnections = 0;
+    for (std::size_t at = log.find("227 Entering"); at != std::string::npos; at = log.find("227 Entering", at + 1))
+        ++dataConnections;
+    EXPECT_EQ(carried, 3 + dataConnections) << log;
+}
+
+TEST_F(CliSocks, RefusedProxyPasswordFailsTheConnection)
+{
+    CliRun r = run({"--socks5", proxy("wrongpass"), "--retries", "0", "--ls",
+                    QString::fromStdString(address("/"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("socks authentication failed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("wrongpass"), std::string::npos) << r.err;
+    const std::string sessionLog = kivtest::readFile(appDir.file("session.log"));
+    EXPECT_NE(sessionLog.find("socks authentication failed"), std::string::npos);
+    EXPECT_EQ(sessionLog.find("wrongpass"), std::string::npos);
+    EXPECT_EQ(kivtest::socksConnectionsCarried(*socks), 0);
+}
+
+TEST(CliSocksOption, MalformedValuesAreRefused)
+{
+    kivtest::ScratchDir appDir;
+    for (const char* bad : {"", "host:0", "host:99999", "host:port", "[::1", "user@:1080"}) {
+        SCOPED_TRACE(bad);
+        CliRun r = kivtest::runCli(appDir.path(), {"--socks5", bad, "ftp://127.0.0.1/"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("--socks5 needs"), std::string::npos) << r.err;
+    }
+}
