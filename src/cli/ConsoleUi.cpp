@@ -39,7 +39,7 @@ void ConsoleUi::StatusFieldChanged(int index, const std::string& text, bool repa
 int ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
 {
     q.applyToAll = true;
-    if (existingAction_ == 1 && !q.resumePossible) {
+    if (existingAction_ == 1 && !q.resumePossible && !q.targetLarger) {
         say("Status : " + q.fileName + " exists and is not shorter than the remote file; skipped");
         return 5;
     }

@@ -171,6 +171,12 @@ void TransferRun::Start()
     s_.g_DownloadCount = 0;
     s_.g_UploadCount = 0;
     s_.g_DefaultAction = 0;
+    if (!s_.RefusedFolder.empty()) {
+        // The session is in another folder than the address names.
+        failure_ = "could not enter " + s_.RefusedFolder;
+        phase_ = Phase::Over;
+        return;
+    }
     if (plan_.mode == TransferPlan::Mode::Download) {
         const int index = s_.RemotePane.indexOfName(plan_.remoteFile);
         if (index >= 0 && s_.RemotePane.PaneItemKind(index) == kiv::fkDirectory &&

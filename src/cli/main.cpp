@@ -49,7 +49,13 @@ const char* const Usage =
     "                         what to do with a file that exists at the target\n"
     "                         (default: skip it and say so)\n"
     "      --timeout S        give up when nothing has happened for S seconds: no reply,\n"
-    "                         no step, no transferred byte (default 60; 0 waits for ever)\n"
+    "                         no step, no transferred byte (default 60; 0 waits for ever);\n"
+    "                         retries that move nothing do not count as something\n"
+    "      --passive, --active\n"
+    "                         data connections made by us (PASV, the default) or by\n"
+    "                         the server (PORT)\n"
+    "      --retry-pause MS   pause before retrying a transfer whose last attempt moved\n"
+    "                         nothing; it doubles with each further one (default 1000)\n"
     "      --password-stdin   read the password from the first line of standard input\n"
     "      --socks5 [USER:PASSWORD@]HOST[:PORT]\n"
     "      --socks4 [USER@]HOST[:PORT], --socks4a [USER@]HOST[:PORT]\n"
@@ -81,6 +87,8 @@ struct Options {
     std::vector<std::string> puts;
     int existing = 0;  // 1 resume, 3 overwrite, 5 skip; 0 skip and say so
     int blockSize = 20480;
+    bool passive = true;
+    int retryPauseMs = 1000;
     bool passwordStdin = false;
     // ---- proxy ----
     engine::SocksProxy socks;
@@ -180,6 +188,11 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
                 return "--block needs a number from 1 to 20480";
         } else if (a == "--resume" || a == "--overwrite" || a == "--skip") {
             o.existing = a == "--resume" ? 1 : a == "--overwrite" ? 3 : 5;
+        } else if (a == "--passive" || a == "--active") {
+            o.passive = a == "--passive";
+        } else if (a == "--retry-pause") {
+            if (!value(v) || !parseNumber(v, o.retryPauseMs))
+                return "--retry-pause needs a whole number of milliseconds";
         } else if (a == "--password-stdin") {
             o.passwordStdin = true;
         } else if (a == "--timeout") {
@@ -263,6 +276,7 @@ int main(int argc, char* argv[])
     prefs.SetText("Passwd", password);
     prefs.SetText("Remote Dir", plan.remoteFolder);
     prefs.SetNumber("Connection Retries", o.retries);
+    prefs.SetFlag("Passive Mode", o.passive);
     if (o.anonymousId)
         prefs.SetText("Anonymous Id", *o.anonymousId);
     prefs.SetNumber("Socks Type", o.socks.type);
@@ -288,6 +302,7 @@ int main(int argc, char* argv[])
     // moving big files is better served by the largest block.
     client.SetBlockSize(o.blockSize);
     engine::Session session(link, ui, prefs, lookup);
+    session.RetryPauseMs = o.retryPauseMs;
     link.Attach(&session);
     cli::TransferRun transfers(session, plan, ui);
     // The system's words for a connection that could not be made: the
@@ -327,9 +342,13 @@ int main(int argc, char* argv[])
     // transferred byte starts it again, so a long transfer is never cut off.
     std::string lastActivity;
     auto noteActivity = [&] {
-        const std::string now = client.LastResponse() + '\n' + std::to_string(client.ByteCount()) + '\n' +
-                                std::to_string(session.g_Status) + '\n' +
-                                std::to_string(session.g_StepQueue.size());
+        // The replies and steps of the engine's own retries of a transfer
+        // that moves nothing are no sign of life: only a byte that moves is.
+        const std::string now =
+            session.RetriesWithoutProgress() != 0
+                ? "retrying\n" + std::to_string(client.ByteCount())
+                : client.LastResponse() + '\n' + std::to_string(client.ByteCount()) + '\n' +
+                      std::to_string(session.g_Status) + '\n' + std::to_string(session.g_StepQueue.size());
         if (now != lastActivity && o.timeoutSeconds > 0) {
             lastActivity = now;
             giveUp.start(o.timeoutSeconds * 1000);

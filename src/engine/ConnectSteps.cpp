@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cctype>
 
@@ -70,6 +71,7 @@ void Session::ftp_connect()
     if (g_Status != gsIdle)
         return;
     g_Status = gsConnecting;
+    RefusedFolder.clear();
     PushStep("User");
     RefreshCommands();
     SetStatusText(GetText(300));
@@ -81,6 +83,7 @@ void Session::ftp_connect()
     if (socks.type != SocksProxy::None)
         LogLine("Status : " + GetText(3100) + " " + socks.host + ":" + socks.port);
     ftp_.SetSocksProxy(socks);
+    ftp_.SetPassive(prefs_.Flag("Passive Mode"));
     StartRequest([this] { ftp_.Open(); });
 }
 
@@ -211,6 +214,9 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
 
 void Session::ResetSession()
 {
+    // A retry waiting for its pause belongs to the session that ends here.
+    retryTimer_.reset();
+    noProgressAttempts_ = 0;
     if (g_Status != gsIdle)
         ftp_.SynchronizeAbort();
     dl.clear();

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +157,10 @@ void Session::BeginTransfer(bool fromQueue, const std::string& statusText, const
 {
     transferFromQueue_ = fromQueue;
     skipping_ = false;
+    attemptsOfFile_ = 1;
+    noProgressAttempts_ = 0;
+    bestUploadBytes_ = 0;
+    attemptOffset_ = 0;
     ResetTransferProgress();
     SetStatusText(statusText);
     g_CurRemote = remote;
@@ -172,9 +177,11 @@ void Session::NameTransferToClient()
     ftp_.SetHostDirName(g_RemoteDir);
     ftp_.SetHostFileName(g_CurRemote);
     ftp_.SetLocalFileName(g_CurLocal);
-    ftp_.SetPassive(false);
+    ftp_.SetPassive(prefs_.Flag("Passive Mode"));
     ftp_.SetDisplayFileFlag(false);
     ftp_.ClearOptions();
+    // The client converts line ends by the type the server was last told.
+    ftp_.SetBinary(g_BinaryMode);
 }
 
 void Session::SetExpectedBytes(std::int64_t bytes)
@@ -215,6 +222,7 @@ int Session::AskExistingFile(int action, bool resumePossible, bool nothingToMove
     q.caption = GetText(368);
     q.fileName = g_FileName;
     q.resumePossible = g_Choice == 1;
+    q.targetLarger = std::exchange(targetLarger_, false);
     g_Choice = 0;
     result = ui_.ResumeDialog(q);
     if (q.applyToAll && (result == 1 || result == 3 || result == 5))
@@ -460,6 +468,7 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         localSize = LocalSizeOf(target);
         g_FileName = local;
         g_Choice = remoteSize > localSize ? 1 : 0;
+        targetLarger_ = remoteSize > 0 && localSize > remoteSize;
         switch (AskExistingFile(action, g_Choice == 1, remoteSize == 0)) {
         case 5:
             SkipThroughCheckStep(fromQueue, "CheckDownload");
@@ -469,6 +478,10 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
             v_FTPDownload(remote, g_FileName, 0);
             return;
         case 1:
+            if (remoteSize > 0 && localSize > remoteSize) {
+                ResumeRefused(local, localSize, remoteSize, false, fromQueue);
+                return;
+            }
             resume = true;
             break;
         case 3:
@@ -478,12 +491,19 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
             return;
         }
     }
+    if (resume && !g_BinaryMode) {
+        // The local copy has this platform's line ends: its size is no offset
+        // into the server's file.
+        LogLine("Status : " + TextWith(3201, {local}));
+        resume = false;
+    }
     ++g_DownloadCount;
     BeginTransfer(fromQueue, GetText(308) + " " + remote, remote, target, gsDownload, "CheckDownload");
     if (resume) {
         LogLine("Status : " + GetText(305) + " " + local);
         SetExpectedBytes(remoteSize - localSize);
         MarkHeadRunning(remote, qkDownloadRunning, true, local);
+        attemptOffset_ = localSize;
         ftp_.SetResumeAt(localSize);
         StartRequest([this] { ftp_.RestGet(); });
     } else {
@@ -509,17 +529,109 @@ void Session::v_FTPCheckDownload()
     ftp_.SetLocalFileName("");
     ftp_.SetHostFileName("");
     ftp_.SetDisplayFileFlag(true);
-    if (code != 226 && ListBytes >= 1) {
-        v_FTPReDownload();
+    if (g_Status != gsDownload || skipping_ || g_AbortRequested) {
+        // Skipped, stopped, or ended without a transfer of its own.
+        if (code != 226 && ListBytes >= 1)
+            v_FTPReDownload();
+        else
+            FinishDownload(code, false);
         return;
     }
-    // Finished, or nothing moved.
-    CountTransferEnd(code);
+    const std::string localError = ftp_.LocalFileError();
+    if (!localError.empty()) {
+        // Another attempt would meet the same full disk or read-only folder.
+        FailTransfer(TextWith(3206, {g_CurLocal, localError}), false);
+        return;
+    }
+    const std::int64_t moved = ftp_.ByteCount();
+    transferReply_ = ftp_.LastResponse();
+    const std::int64_t announced = ftp_.AnnouncedSize();
+    const std::int64_t listed = RemoteSizeOf(g_CurRemote);
+    const std::int64_t arrived = attemptOffset_ + moved;
+    if (code == 226) {
+        // Text mode changes the length on purpose; only binary copies are measured.
+        if (!g_BinaryMode) {
+            FinishDownload(code, false);
+        } else if (announced >= 0) {
+            JudgeCompleteDownload(arrived == announced || moved == announced ? arrived : announced, false);
+        } else if (listed == arrived) {
+            FinishDownload(code, false);
+        } else {
+            // The listing may be stale: ask the server for the size now.
+            PushStep("CheckDownloadSize");
+            ftp_.SetHostFileName(g_CurRemote);
+            StartRequest([this] { ftp_.Size(); });
+        }
+        return;
+    }
+    if (moved == 0 && attemptsOfFile_ == 1) {
+        // Refused before any data: the server's answer is final.
+        FinishDownload(code, true);
+        return;
+    }
+    const std::int64_t whole = announced >= 0 ? announced : listed;
+    if (moved > 0 && g_BinaryMode && whole > 0 && arrived == whole) {
+        // Everything arrived and the server still says no: asking again
+        // would only fetch the same refusal.
+        FailTransfer(TextWith(3210, {g_CurRemote, transferReply_}), false);
+        return;
+    }
+    RetryOrGiveUp(moved > 0, false);
+}
+
+void Session::v_FTPCheckDownloadSize()
+{
+    const int code = ftp_.StatusCode();
+    LogLine(".call v_FTPCheckDownloadSize  StatusCode=" + std::to_string(code) + gcgs());
+    ftp_.SetHostFileName("");
+    if (!g_Connected) {
+        v_FTPNext();
+        return;
+    }
+    if (code == 213)
+        JudgeCompleteDownload(ftp_.SizeResult(), false);
+    else
+        JudgeCompleteDownload(RemoteSizeOf(g_CurRemote), true);
+}
+
+// A download ended with 226; `expected` is the file's whole size as the server
+// says it (or as the listing shows it, which may be out of date).
+void Session::JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly)
+{
+    const std::int64_t arrived = attemptOffset_ + ftp_.ByteCount();
+    if (arrived == expected || (fromListingOnly && expected <= 0)) {
+        FinishDownload(226, false);
+        return;
+    }
+    if (fromListingOnly) {
+        LogLine("Status : " + TextWith(3205, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}));
+        FinishDownload(226, false);
+        return;
+    }
+    if (arrived > expected) {
+        // More than the server has: no retry can mend that copy.
+        FailTransfer(TextWith(3212, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}), false);
+        return;
+    }
+    // The file is cut short: keep what arrived, never count it done, and let
+    // a retry continue it.
+    LogLine("Error : " + TextWith(3204, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}));
+    RetryOrGiveUp(ftp_.ByteCount() > 0, false);
+}
+
+void Session::FinishDownload(int code, bool failed)
+{
+    if (failed)
+        ++TransfersFailed;
+    else
+        CountTransferEnd(code);
+    skipping_ = false;
+    noProgressAttempts_ = 0;
     if (code == 550 && ListBytes == 0 && LocalExists(g_CurLocal) && LocalSizeOf(g_CurLocal) == 0)
         std::remove(g_CurLocal.c_str());
     const bool fromQueue = transferFromQueue_;
     DropHeadItem();
-    if (code == 226 && FolderOf(g_CurLocal) == WithSeparator(g_LocalDir)) {
+    if (code == 226 && !failed && FolderOf(g_CurLocal) == WithSeparator(g_LocalDir)) {
         const std::string name = LocalFileNamePart(g_CurLocal);
         const int index = LocalPane.indexOfName(name);
         if (index >= 0)
@@ -541,24 +653,114 @@ void Session::v_FTPCheckDownload()
     v_FTPDownloadnext();
 }
 
+// The transfer ends as failed for a reason the log names; the batch goes on.
+void Session::FailTransfer(const std::string& why, bool upload)
+{
+    LogLine("Error : " + why);
+    if (upload) {
+        g_Status = gsIdle;
+        ++TransfersFailed;
+        noProgressAttempts_ = 0;
+        DropHeadItem();
+        v_FTPUploadNext();
+        return;
+    }
+    g_Status = gsIdle;  // not a finished download: nothing for the recent documents
+    FinishDownload(ftp_.StatusCode(), true);
+}
+
+// A resume was asked for, but the target already holds more than the source:
+// nothing can be continued, and claiming success would hide a wrong file.
+void Session::ResumeRefused(const std::string& name, std::int64_t localSize, std::int64_t remoteSize, bool upload,
+                            bool fromQueue)
+{
+    LogLine("Error : " + TextWith(upload ? 3203 : 3202, {name}));
+    LogLine(".log : local size " + std::to_string(localSize) + ", remote size " + std::to_string(remoteSize));
+    ++TransfersFailed;
+    transferFromQueue_ = fromQueue;
+    DropHeadItem();
+    g_Status = gsIdle;
+    if (!fromQueue)
+        v_FTPNext();
+    else if (upload)
+        v_FTPUploadNext();
+    else
+        v_FTPDownloadnext();
+}
+
+// An attempt broke. One that moved data is continued at once; one that moved
+// nothing new waits, longer each time, and after a few in a row the file is
+// given up with the server's last word.
+void Session::RetryOrGiveUp(bool progress, bool upload)
+{
+    if (progress) {
+        noProgressAttempts_ = 0;
+        if (upload)
+            v_FTPReUpload();
+        else
+            v_FTPReDownload();
+        return;
+    }
+    ++noProgressAttempts_;
+    if (noProgressAttempts_ >= MaxAttemptsWithoutProgress) {
+        FailTransfer(TextWith(3209, {g_CurRemote, std::to_string(noProgressAttempts_), transferReply_}), upload);
+        return;
+    }
+    const int pause = RetryPauseMs << std::min(noProgressAttempts_ - 1, 16);
+    std::string seconds = std::to_string(pause / 1000);
+    if (pause % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + pause % 1000).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        seconds += "." + fraction;
+    }
+    LogLine("Status : " + TextWith(3208, {g_CurRemote, seconds}));
+    retryTimer_ = std::make_unique<QTimer>();
+    retryTimer_->setSingleShot(true);
+    QObject::connect(retryTimer_.get(), &QTimer::timeout, [this, upload] {
+        retryTimer_.release()->deleteLater();
+        if (upload)
+            v_FTPReUpload();
+        else
+            v_FTPReDownload();
+    });
+    retryTimer_->start(pause);
+}
+
 void Session::v_FTPReDownload()
 {
     Trace(TraceId::v_FTPReDownload);
     if (g_Connected && !g_AbortRequested && g_Status == gsDownload) {
-        // The transfer broke after data had moved: continue from the partial file.
+        // The transfer broke: continue from the partial file.
         LogLine("Error : " + GetText(307));
-        ResetTransferProgress();
-        PushStep("CheckDownload");
-        NameTransferToClient();
-        ftp_.SetResumeAt(LocalSizeOf(g_CurLocal));
-        StartRequest([this] { ftp_.RestGet(); });
+        StartDownloadRetry();
         return;
     }
     if (g_Connected && g_AbortRequested)
         g_UseListCache = true;
     ++TransfersFailed;
+    noProgressAttempts_ = 0;
     DropHeadItem();
     v_FTPNext();
+}
+
+void Session::StartDownloadRetry()
+{
+    ++attemptsOfFile_;
+    ResetTransferProgress();
+    PushStep("CheckDownload");
+    NameTransferToClient();
+    if (!g_BinaryMode) {
+        // A text copy cannot be continued from its own size.
+        LogLine("Status : " + TextWith(3201, {g_CurLocal}));
+        attemptOffset_ = 0;
+        ftp_.SetResumeAt(0);
+        StartRequest([this] { ftp_.Get(); });
+        return;
+    }
+    attemptOffset_ = LocalSizeOf(g_CurLocal);
+    ftp_.SetResumeAt(attemptOffset_);
+    StartRequest([this] { ftp_.RestGet(); });
 }
 
 }  // namespace engine

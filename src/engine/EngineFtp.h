@@ -82,6 +82,13 @@ public:
     // ---- proxy ----
     // Set before each connection; a client without proxy support ignores it.
     virtual void SetSocksProxy(const SocksProxy& /*proxy*/) {}
+    // What the running or last transfer knows of its outcome: the size its 150
+    // reply announced (-1 when none), and the local file's error in the
+    // system's words (empty when the local file was not at fault).
+    virtual std::int64_t AnnouncedSize() const = 0;
+    virtual std::string LocalFileError() const = 0;
+    virtual void Size() = 0;                      // SIZE HostFileName
+    virtual std::int64_t SizeResult() const = 0;  // the number a SIZE reply gave
 };
 
 }  // namespace engine

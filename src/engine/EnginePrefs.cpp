@@ -27,6 +27,7 @@ MemoryPreferences::MemoryPreferences()
         {"Transfer Type", 0},
         {"Socks Type", SocksProxy::None},
         {"Socks Port", 1080},
+        {"Passive Mode", 1},
     };
     // ---- transfers and file operations ----
     // The Transfer page's four extension mask lists (not stored; set when the

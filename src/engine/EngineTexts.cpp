@@ -34,6 +34,18 @@ std::string PlaceholderText(int number)
         {400, "as"},
         {401, "bytes/s"},
         {402, "KB/s"},
+        {3200, "Could not enter the folder %s (%s): nothing queued for it runs elsewhere"},
+        {3201, "%s moves as text, so its size here differs from the server's: it is transferred again from the start"},
+        {3202, "%s cannot be resumed: the local file is larger than the remote file"},
+        {3203, "%s cannot be resumed: the remote file is larger than the local file"},
+        {3204, "%s is incomplete: %s of %s bytes arrived"},
+        {3205, "%s: %s bytes arrived where the listing shows %s; the listing may be out of date"},
+        {3206, "%s: cannot write the local file: %s"},
+        {3207, "%s: cannot read the local file: %s"},
+        {3208, "Trying %s again in %s s"},
+        {3209, "Gave up on %s after %s attempts that moved nothing: %s"},
+        {3210, "%s: the server ended the transfer with: %s"},
+        {3212, "%s does not match the server's file: %s bytes arrived, the server has %s"},
     };
     auto it = texts.find(number);
     return it == texts.end() ? std::string("text ") + std::to_string(number) : it->second;

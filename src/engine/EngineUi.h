@@ -27,6 +27,9 @@ struct ResumeQuestion {
     std::string caption;       // the program's title
     std::string fileName;      // the name asked about; the entered name after a rename
     bool resumePossible = false;  // the Resume button is enabled
+    // The target already holds more than the source: a resume asked for
+    // anyway fails instead of doing nothing.
+    bool targetLarger = false;
     bool applyToAll = false;   // out: the box for applying the choice to all files was ticked
 };
 

@@ -49,8 +49,10 @@ void Session::StartCwd(const std::string& folder, int status)
         // Not a folder any server has; a start folder that cannot be entered
         // shows the folder the server is in, as a refused one does.
         LogLine(".log : folder name refused: " + std::to_string(folder.size()) + " bytes with a line break");
-        if (status == gsLCwd)
+        if (status == gsLCwd) {
+            RefuseWorkInFolder(folder, "the name holds a line break");
             v_FTPPwd();
+        }
         return;
     }
     g_Status = status;
@@ -59,6 +61,19 @@ void Session::StartCwd(const std::string& folder, int status)
     SetStatusText(GetText(319));
     ftp_.SetHostDirName(folder);
     StartRequest([this] { ftp_.Cwd(); });
+}
+
+// The start folder an address or a site names is where the work queued with
+// it belongs: the file to fetch and the probe before it. Run in the folder the
+// server is in instead, that work would fetch or overwrite a namesake there.
+// The pane still shows where the server is.
+void Session::RefuseWorkInFolder(const std::string& folder, const std::string& reason)
+{
+    RefusedFolder = folder + ": " + reason;
+    LogLine("Error : " + TextWith(3200, {folder, reason}));
+    std::erase_if(g_StepQueue, [](const std::string& step) {
+        return step.rfind("CWD ", 0) == 0 || step.rfind("Download ", 0) == 0;
+    });
 }
 
 void Session::v_FTPCdUp()
@@ -78,6 +93,8 @@ void Session::v_FTPCwdComplete()
     Trace(TraceId::v_FTPCwdComplete);
     if (!g_Connected)
         return;
+    if (g_Status == gsLCwd && ftp_.StatusCode() / 100 != 2)
+        RefuseWorkInFolder(g_CwdTarget, ftp_.LastResponse());
     // A failed start folder, or a refusal other than "no such folder", still
     // shows the folder the server is really in.
     if (ftp_.StatusCode() != 550 || g_Status != gsCwd) {

@@ -29,6 +29,20 @@ std::string Session::GetText(int number) const
     return texts_ ? texts_(number) : PlaceholderText(number);
 }
 
+std::string Session::TextWith(int number, std::initializer_list<std::string> values) const
+{
+    std::string text = GetText(number);
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const std::size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
 std::string Session::gcgs() const
 {
     return " gc=" + std::to_string(g_Connected ? 1 : 0) + " gs=" + std::to_string(g_Status);

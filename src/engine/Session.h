@@ -23,6 +23,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,6 +176,8 @@ public:
     void FTPDisplayFile(const std::string& line);
 
     std::string GetText(int number) const;
+    // Text `number` with each "%s" replaced by the next of `values`.
+    std::string TextWith(int number, std::initializer_list<std::string> values) const;
     PreferenceValues& Prefs() { return prefs_; }
     EngineFtp& FTP() { return ftp_; }
 
@@ -253,6 +256,9 @@ public:
     void v_FTPDownloadnext();
     void v_FTPDownload(const std::string& remote, std::string local, int action);
     void v_FTPCheckDownload();
+    // After a download that the listing's size does not confirm: judges it
+    // by the size the server now reports (SIZE).
+    void v_FTPCheckDownloadSize();
     void v_FTPReDownload();
     void v_ViewFile(const std::string& path, bool asStep);
     void v_ViewFileInternal(const std::string& path, bool asStep);
@@ -261,6 +267,8 @@ public:
     void v_FTPUpload(const std::string& local, std::string remote, int action);
     void v_FTPCheckUpload();
     void v_FTPReUpload();
+    // After a broken upload: continues from the size the server holds now.
+    void v_FTPCheckUploadSize();
     // Remote file operations and abort.
     void v_FTPDeleteNext();
     void v_FTPDelete(const std::string& name);
@@ -280,6 +288,19 @@ public:
     // (the target existed and was left alone, or the user cancelled), or failed
     // (refused name, error reply, broken and not resumed, stopped).
     TransferCount TransfersDone, TransfersSkipped, TransfersFailed;
+
+    // The folder an address or a site named that the server would not enter,
+    // with its reply; empty when none. The work queued for it was dropped:
+    // it never runs in the folder the server is in instead.
+    std::string RefusedFolder;
+    // Attempts in a row of the running transfer that moved nothing new. While
+    // it is not 0 the engine's own retries are the only activity.
+    int RetriesWithoutProgress() const { return noProgressAttempts_; }
+    // The pause before the first retry that follows an attempt without
+    // progress; it doubles with each further one.
+    int RetryPauseMs = 1000;
+    // Attempts without progress after which a transfer is given up.
+    static constexpr int MaxAttemptsWithoutProgress = 5;
 
     // Size the remote listing shows for a name (0 when not listed), and the
     // size of a local file (0 when it cannot be read).
@@ -356,13 +377,34 @@ private:
     // The check step that follows ends an item the user chose to skip.
     bool skipping_ = false;
     void CountTransferEnd(int statusCode);
+    // ---- the end of one attempt ----
+    void RefuseWorkInFolder(const std::string& folder, const std::string& reason);
+    void JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly);
+    void FinishDownload(int code, bool failed);
+    void RetryOrGiveUp(bool progress, bool upload);
+    void StartDownloadRetry();
+    void StartUploadRetry();
+    void FailTransfer(const std::string& why, bool upload);
+    void ResumeRefused(const std::string& name, std::int64_t localSize, std::int64_t remoteSize, bool upload,
+                       bool fromQueue);
+    // Bytes of the running download's file that lay on disk before this
+    // attempt (its resume offset).
+    std::int64_t attemptOffset_ = 0;
+    // The existing target is larger than the source (told to the resume question).
+    bool targetLarger_ = false;
+    int attemptsOfFile_ = 0;
+    int noProgressAttempts_ = 0;
+    // The furthest any attempt of the running upload got: a retry that gets
+    // no further made no progress.
+    std::int64_t bestUploadBytes_ = 0;
+    std::unique_ptr<QTimer> retryTimer_;
+    // The final reply of the last transfer attempt (a SIZE asked afterwards
+    // replaces the client's own).
+    std::string transferReply_;
+    bool GotFurther(std::int64_t moved);
     // Offset the running upload started at: the remote file is known to hold
     // these bytes unchanged, so a retry continues from there.
     std::int64_t uploadStartOffset_ = 0;
-    // Retries of the running upload. Each one starts again at the same offset,
-    // so "it moved data" cannot tell progress; a server that always breaks the
-    // file at the same place would otherwise be fed it for ever.
-    int uploadRetries_ = 0;
 };
 
 template <typename F>

@@ -101,6 +101,10 @@ void TFtpClientLink::Quote() { ftp_.Quote(); }
 void TFtpClientLink::Rename() { ftp_.Rename(); }
 void TFtpClientLink::Mkd() { ftp_.Mkd(); }
 void TFtpClientLink::Abort() { ftp_.Abort(); }
+std::int64_t TFtpClientLink::AnnouncedSize() const { return ftp_.AnnouncedSize(); }
+std::string TFtpClientLink::LocalFileError() const { return ftp_.LocalFileError(); }
+void TFtpClientLink::Size() { ftp_.Size(); }
+std::int64_t TFtpClientLink::SizeResult() const { return ftp_.SizeResult(); }
 
 // ---- proxy ----
 // The client keeps these and hands them to each of its connections as it

@@ -68,6 +68,10 @@ public:
     void Rename() override;
     void Mkd() override;
     void Abort() override;
+    std::int64_t AnnouncedSize() const override;
+    std::string LocalFileError() const override;
+    void Size() override;
+    std::int64_t SizeResult() const override;
 
     // ---- proxy ----
     void SetSocksProxy(const SocksProxy& proxy) override;

@@ -6,14 +6,10 @@
 
 #include "listings/MaskList.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine {
-
-namespace {
-// Retries of one broken upload before it counts as failed.
-constexpr int MaxUploadRetries = 5;
-}  // namespace
 
 void Session::mnu_UploadClick()
 {
@@ -117,6 +113,7 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
     if (RemotePane.indexOfName(remote) >= 0) {
         g_FileName = remote;
         g_Choice = remoteSize < localSize ? 1 : 0;
+        targetLarger_ = localSize > 0 && remoteSize > localSize;
         switch (AskExistingFile(action, g_Choice == 1, localSize == 0)) {
         case 5:
             SkipThroughCheckStep(fromQueue, "CheckUpload");
@@ -126,6 +123,10 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
             v_FTPUpload(local, g_FileName, 0);
             return;
         case 1:
+            if (localSize > 0 && remoteSize > localSize) {
+                ResumeRefused(remote, localSize, remoteSize, true, fromQueue);
+                return;
+            }
             resume = true;
             break;
         case 3:
@@ -135,6 +136,12 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
             return;
         }
     }
+    if (resume && !g_BinaryMode) {
+        // The server's copy has the network's line ends: its size is no
+        // offset into the local file.
+        LogLine("Status : " + TextWith(3201, {remote}));
+        resume = false;
+    }
     ++g_UploadCount;
     BeginTransfer(fromQueue, GetText(304) + " " + local, remote, source, gsUpload, "CheckUpload");
     if (resume) {
@@ -142,7 +149,6 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         MarkHeadRunning(remote, qkUploadRunning, true, g_CurLocal);
         SetExpectedBytes(localSize - remoteSize);
         uploadStartOffset_ = remoteSize;
-        uploadRetries_ = 0;
         ftp_.SetResumeAt(remoteSize);
         StartRequest([this] { ftp_.RestPut(); });
     } else {
@@ -153,7 +159,6 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         MarkHeadRunning(remote, qkUploadRunning, false, g_CurLocal);
         SetExpectedBytes(localSize);
         uploadStartOffset_ = 0;
-        uploadRetries_ = 0;
         ftp_.SetResumeAt(0);
         StartRequest([this] { ftp_.Put(); });
     }
@@ -173,12 +178,32 @@ void Session::v_FTPCheckUpload()
     ftp_.SetLocalFileName("");
     ftp_.SetHostFileName("");
     ftp_.SetDisplayFileFlag(true);
-    if (code != 226 && ListBytes >= 1) {
+    if (g_Status == gsUpload && !skipping_ && !g_AbortRequested && code != 226) {
+        const std::string localError = ftp_.LocalFileError();
+        if (!localError.empty()) {
+            FailTransfer(TextWith(3207, {g_CurLocal, localError}), true);
+            return;
+        }
+        const std::int64_t moved = ftp_.ByteCount();
+        if (moved > 0 || attemptsOfFile_ > 1) {
+            transferReply_ = ftp_.LastResponse();
+            if (g_BinaryMode) {
+                // What went into the socket is not what the server kept: ask it.
+                PushStep("CheckUploadSize");
+                ftp_.SetHostFileName(g_CurRemote);
+                StartRequest([this] { ftp_.Size(); });
+                return;
+            }
+            RetryOrGiveUp(GotFurther(moved), true);
+            return;
+        }
+    } else if (code != 226 && ListBytes >= 1) {
         v_FTPReUpload();
         return;
     }
     g_Status = gsIdle;
     CountTransferEnd(code);
+    noProgressAttempts_ = 0;
     DropHeadItem();
     if (code == 226) {
         const int index = RemotePane.indexOfName(g_CurRemote);
@@ -190,37 +215,71 @@ void Session::v_FTPCheckUpload()
     v_FTPUploadNext();
 }
 
+// Without the server's word on what it kept, a retry (which starts at the
+// same offset again) made progress only when it got further than any before.
+bool Session::GotFurther(std::int64_t moved)
+{
+    const bool further = moved > bestUploadBytes_;
+    bestUploadBytes_ = std::max(bestUploadBytes_, moved);
+    return further;
+}
+
+// After a broken binary upload: the size the server now holds is where the
+// next attempt continues, and its growth is the attempt's progress.
+void Session::v_FTPCheckUploadSize()
+{
+    const int code = ftp_.StatusCode();
+    LogLine(".call v_FTPCheckUploadSize  StatusCode=" + std::to_string(code) + gcgs());
+    ftp_.SetHostFileName("");
+    if (!g_Connected) {
+        v_FTPNext();
+        return;
+    }
+    if (code != 213) {
+        RetryOrGiveUp(GotFurther(ftp_.ByteCount()), true);
+        return;
+    }
+    const std::int64_t held = ftp_.SizeResult();
+    if (held >= LocalSizeOf(g_CurLocal)) {
+        // All of it arrived and the server still says no.
+        FailTransfer(TextWith(3210, {g_CurRemote, transferReply_}), true);
+        return;
+    }
+    const bool progress = held > uploadStartOffset_;
+    uploadStartOffset_ = held;
+    RetryOrGiveUp(progress, true);
+}
+
 void Session::v_FTPReUpload()
 {
     Trace(TraceId::v_FTPReUpload);
-    if (g_Connected && !g_AbortRequested && g_Status == gsUpload && uploadRetries_ >= MaxUploadRetries) {
-        // Given up on this file; the rest of the batch still goes.
-        LogLine("Error : Gave up on " + g_CurRemote + " after " + std::to_string(uploadRetries_ + 1) +
-                " broken attempts");
-        g_Status = gsIdle;
-        ++TransfersFailed;
-        DropHeadItem();
-        v_FTPUploadNext();
-        return;
-    }
     if (g_Connected && !g_AbortRequested && g_Status == gsUpload) {
-        ++uploadRetries_;
-        // The upload broke after data had moved. The server holds the file
-        // unchanged up to where this upload started (0 for a fresh one), so the
-        // retry continues from there; what the old listing shows may be stale.
         LogLine("Error : " + GetText(306));
-        ResetTransferProgress();
-        PushStep("CheckUpload");
-        NameTransferToClient();
-        ftp_.SetResumeAt(uploadStartOffset_);
-        StartRequest([this] { ftp_.RestPut(); });
+        StartUploadRetry();
         return;
     }
     if (g_Connected && g_AbortRequested)
         g_UseListCache = false;
     ++TransfersFailed;
+    noProgressAttempts_ = 0;
     DropHeadItem();
     v_FTPNext();
+}
+
+void Session::StartUploadRetry()
+{
+    ++attemptsOfFile_;
+    ResetTransferProgress();
+    PushStep("CheckUpload");
+    NameTransferToClient();
+    // The server holds the file unchanged up to where this upload started (0
+    // for a fresh one), so the retry continues from there; what the old
+    // listing shows may be stale. A text-mode upload starts again from 0.
+    ftp_.SetResumeAt(g_BinaryMode ? uploadStartOffset_ : 0);
+    if (g_BinaryMode)
+        StartRequest([this] { ftp_.RestPut(); });
+    else
+        StartRequest([this] { ftp_.Put(); });
 }
 
 }  // namespace engine

@@ -341,6 +341,8 @@ void TCustomFtpCli::RunStep(FtpStep step, const std::string& cmd, Handler doneAs
 
 void TCustomFtpCli::NextExecAsync()
 {
+    if (FallBackToPort())
+        return;
     DisplayLine("< ", FLastResponse);
     if (CodeAccepted(FOkResponses, FStatusCode)) {
         FRequestResult = 0;
@@ -348,7 +350,7 @@ void TCustomFtpCli::NextExecAsync()
         FRequestResult = FailureCode(FStatusCode);
         SetErrorMessage();
     }
-    if (FPassive && FStatusCode == 227)
+    if (FPassive && (FStatusCode == 227 || FStatusCode == 229))
         FPasvResponse = FLastResponse;
     if (FRequestResult == 0)
         MineReply(FCurrentStep);
@@ -356,6 +358,25 @@ void TCustomFtpCli::NextExecAsync()
         (this->*FDoneAsync)();
     else
         TriggerRequestDone(FRequestResult);
+}
+
+// A server that does not offer passive mode (500/502 to PASV) is asked for
+// active connections for the rest of the session, and the log says so once.
+// SOCKS and proxy connections cannot take an active connection: for them the
+// refusal stands.
+bool TCustomFtpCli::FallBackToPort()
+{
+    if (FCurrentStep != FtpStep::Port || !DataPassive() || FConnectionType != ftpDirect ||
+        (FStatusCode != 500 && FStatusCode != 502))
+        return false;
+    DisplayLine("< ", FLastResponse);
+    FPasvRefused = true;
+    TriggerDisplay(FControlSocket->GetXAddr().find(':') != std::string::npos
+                       ? "! EPSV refused: data connections are active (EPRT) for the rest of this session"
+                       : "! PASV refused: data connections are active (PORT) for the rest of this session");
+    SetState(fsInternalReady);
+    Port();
+    return true;
 }
 
 // Reads the text between the first pair of double quotes after the code, a
@@ -500,6 +521,7 @@ void TCustomFtpCli::Open()
     FDnsResult.clear();
     FSocksErrorText.clear();
     FSocksErrorCode = 0;
+    FPasvRefused = false;
     SetState(fsDnsLookup);
     const std::string& host = FConnectionType == ftpProxy ? ProxyServer : HostName;
     try {
@@ -532,6 +554,12 @@ void TCustomFtpCli::ControlDnsLookupDone(std::uint16_t error)
         return;
     }
     FDnsResult = FControlSocket->DnsResult();
+    FDnsIndex = 0;
+    ConnectControl();
+}
+
+void TCustomFtpCli::ConnectControl()
+{
     try {
         FControlSocket->SetAddr(FDnsResult);
         FControlSocket->SetProto("tcp");
@@ -548,6 +576,21 @@ void TCustomFtpCli::ControlDnsLookupDone(std::uint16_t error)
 
 void TCustomFtpCli::ControlConnectFailed(int error)
 {
+    // A name with several addresses (IPv6 and IPv4, say): try them in the
+    // resolver's order before giving up.
+    const std::vector<std::string>& addresses = FControlSocket->DnsResultList();
+    if (FState == fsWaitingBanner && FDnsIndex + 1 < addresses.size()) {
+        if (FControlSocket->State() != wsClosed) {
+            // This connection never was a session: its end is no news.
+            auto closed = std::move(FControlSocket->OnSessionClosed);
+            FControlSocket->OnSessionClosed = nullptr;
+            FControlSocket->Close();
+            FControlSocket->OnSessionClosed = std::move(closed);
+        }
+        FDnsResult = addresses[++FDnsIndex];
+        ConnectControl();
+        return;
+    }
     FContinuation = nullptr;
     HostError(error);
     if (FControlSocket->State() != wsClosed)

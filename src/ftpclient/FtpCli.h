@@ -9,6 +9,7 @@
 #include "ftpclient/FtpReplyReader.h"
 #include "ftpclient/FtpTables.h"
 #include "ftpclient/FtpTypes.h"
+#include "ftpclient/LineEnds.h"
 #include "transport/WSocketTypes.h"
 
 #include <cstdint>
@@ -99,6 +100,14 @@ public:
     std::int64_t SizeResult() const { return FSizeResult; }
     std::int64_t ByteCount() const { return FByteCount; }
     bool Connected() const { return FConnected; }
+    // The size a download's 150 reply announced ("(1000000 bytes)"); -1 when
+    // the reply named none.
+    std::int64_t AnnouncedSize() const { return FAnnouncedSize; }
+    // Why the last transfer could not write (or read) its local file, in the
+    // system's words; empty when the local file was not at fault.
+    std::string LocalFileError() const { return FLocalError ? FLocalErrorText : std::string(); }
+    // The server refused PASV in this session: data connections are active.
+    bool PassiveRefused() const { return FPasvRefused; }
 
     // ---- Events ----
     TFtpDisplay OnDisplay;
@@ -211,6 +220,7 @@ private:
     bool HandleReplyLine(std::uint16_t error);
     void HostError(int error);
     void ControlConnectFailed(int error);
+    void ConnectControl();
     void SequenceStepFailed(const std::exception& e);
 
     // -- proxy and command safety --
@@ -261,6 +271,11 @@ private:
     void TransferFailed(const char* notice);
     void TransferCheckEnd();
     void PostUploadStart();
+    bool DataPassive() const { return FPassive && !FPasvRefused; }
+    bool FallBackToPort();
+    bool WriteLocal(const char* data, size_t n);
+    bool FromControlPeer(TSocket h, std::string& peer);
+    void SendTaken(size_t taken);
 
     // -- owned resources --
     std::unique_ptr<QObject> FEndpoint;   // target of deferred calls on the owning thread
@@ -268,6 +283,11 @@ private:
     std::unique_ptr<TWSocket> FDataSocket;
     int FLocalFd = -1;                    // local file of the running transfer
     bool FLocalError = false;             // reading or writing it failed
+    std::string FLocalErrorText;          // ... and the system's words for it
+    CrLfToLf FTextIn;                     // line ends of text-mode downloads
+    LfToCrLf FTextOut;                    // ... and uploads
+    std::string FTextBuffer;              // converted bytes on their way
+    bool FStrangerRefused = false;        // a foreign data connection was refused (and shown)
     FtpReplyReader FReceive;
     std::vector<char> FSendBuffer;        // block buffer of uploads
     std::vector<char> FReceiveBuffer;     // one chunk of received data
@@ -280,6 +300,7 @@ private:
     int FShareFlags = 0x10;
     TFtpConnectionType FConnectionType = ftpDirect;
     bool FPassive = false;
+    bool FPasvRefused = false;            // PASV answered 500/502 in this session
     std::string FSocksServer, FSocksPort, FSocksUserCode, FSocksPassword;
     std::string FSocksErrorText;
     int FSocksErrorCode = 0;
@@ -291,6 +312,7 @@ private:
     std::string FDirResult;
     std::int64_t FSizeResult = 0;
     std::int64_t FByteCount = 0;
+    std::int64_t FAnnouncedSize = -1;
     bool FConnected = false;
 
     // -- request in progress --
@@ -309,6 +331,7 @@ private:
     bool FRequestDoneFlag = true;     // the current request has completed
     bool FAwaitingReply = false;      // a command was sent and its final reply has not come
     std::string FDnsResult;
+    size_t FDnsIndex = 0;             // which of the resolved addresses is tried
     std::string FPasvResponse;
     std::string FDataCommand;
     std::uint64_t FGeneration = 0;    // invalidates posted calls of an old transfer

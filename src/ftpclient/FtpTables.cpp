@@ -33,7 +33,7 @@ const FtpStepInfo kSteps[] = {
     {S::TypeSet, rqTypeSet, {200}},
     {S::Rest, rqRest, {}},
     {S::CDup, rqCDup, {250}},
-    {S::Port, rqPort, {200, 227}},
+    {S::Port, rqPort, {200, 227, 229}},
 };
 
 constexpr FtpStepSet kLogin = Steps({S::Open, S::User, S::Pass});

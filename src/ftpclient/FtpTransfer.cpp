@@ -3,6 +3,7 @@
 #include "ftpclient/FtpCli.h"
 
 #include "transport/WSocket.h"
+#include "transport/WSocketResolve.h"
 
 #include <QObject>
 
@@ -52,6 +53,25 @@ bool WriteAll(int fd, const char* data, size_t n)
 // address numbers inside the parentheses. The address numbers are not used.
 bool ParsePasvPort(const std::string& reply, std::uint16_t& port)
 {
+    if (reply.rfind("229", 0) == 0) {
+        // EPSV: "229 Entering Extended Passive Mode (|||6446|)"; the
+        // delimiter is whatever character follows the parenthesis.
+        const size_t open = reply.find('(');
+        if (open == std::string::npos || open + 4 >= reply.size())
+            return false;
+        const char d = reply[open + 1];
+        if (reply[open + 2] != d || reply[open + 3] != d)
+            return false;
+        const size_t end = reply.find(d, open + 4);
+        const std::string digits = reply.substr(open + 4, end == std::string::npos ? 0 : end - open - 4);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        const int value = std::stoi(digits);
+        if (value < 1 || value > 65535)
+            return false;
+        port = static_cast<std::uint16_t>(value);
+        return true;
+    }
     std::string s = reply;
     size_t open = s.find('(');
     if (open != std::string::npos) {
@@ -102,6 +122,23 @@ bool ConnectionPending(TWSocket& socket)
     return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
+// The byte count a 150 reply announces, as in "150 Opening BINARY mode data
+// connection for f (1000000 bytes)."; -1 when it names none.
+std::int64_t AnnouncedByteCount(const std::string& reply)
+{
+    const size_t word = reply.find(" bytes)");
+    if (word == std::string::npos)
+        return -1;
+    size_t start = word;
+    while (start > 0 && reply[start - 1] >= '0' && reply[start - 1] <= '9')
+        --start;
+    if (start == word || start == 0 || reply[start - 1] != '(' || word - start > 18)
+        return -1;
+    return std::stoll(reply.substr(start, word - start));
+}
+
+std::string SystemWords(int error) { return std::strerror(error); }
+
 bool LocalAddress(TWSocket& socket, unsigned char out[4])
 {
     sockaddr_in name{};
@@ -135,10 +172,26 @@ void TCustomFtpCli::Port()
     if (!FConnected)
         throw FtpException("FTP component not connected");
     PrepareDataSocket();
+    // IPv6 control connections use the extended commands, which carry no
+    // IPv4 address.
+    const std::string local = FControlSocket->GetXAddr();
+    if (local.find(':') != std::string::npos) {
+        std::string cmd = "EPSV";
+        if (!DataPassive()) {
+            FDataSocket->SetAddr(local);
+            FDataSocket->SetLingerOnOff(wsLingerOn);
+            FDataSocket->SetLingerTimeout(10);
+            FDataSocket->Listen();
+            cmd = "EPRT |2|" + local + "|" + FDataSocket->GetXPort() + "|";
+        }
+        FByteCount = 0;
+        RunStep(FtpStep::Port, cmd);
+        return;
+    }
     unsigned char a[4] = {0, 0, 0, 0};
     LocalAddress(*FControlSocket, a);
     std::string cmd = "PASV";
-    if (!FPassive) {
+    if (!DataPassive()) {
         // Listen only where the server reaches us: the control connection's
         // local address, not every interface of the machine.
         char local[32];
@@ -182,6 +235,7 @@ bool TCustomFtpCli::OpenLocalFile(bool upload)
             CloseLocalFile();
     }
     FLocalError = false;
+    FLocalErrorText.clear();
     return FLocalFd >= 0;
 }
 
@@ -259,6 +313,8 @@ void TCustomFtpCli::TransferCheckEnd()
         result = FUploading ? 426 : 550;
         FStatusCode = result;
         FLastResponse = std::to_string(result) + (FUploading ? " Error reading local file " : " Error writing local file ") + LocalFileName;
+        if (!FLocalErrorText.empty())
+            FLastResponse += ": " + FLocalErrorText;
         SetErrorMessage();
     }
     TriggerRequestDone(result);
@@ -293,6 +349,11 @@ void TCustomFtpCli::ResetTransferState()
     FDataError = 0;
     FStartTime = 0;
     FLocalError = false;
+    FLocalErrorText.clear();
+    FAnnouncedSize = -1;
+    FStrangerRefused = false;
+    FTextIn.Reset();
+    FTextOut.Reset();
 }
 
 void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* command)
@@ -326,9 +387,9 @@ void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* comm
     SetState(fsWaitingResponse);
     FNext = &TCustomFtpCli::DownloadFirstReply;
     FDoneAsync = nullptr;
-    if (FPassive && !ConnectPassiveData(&TCustomFtpCli::DownloadPassiveConnected))
+    if (DataPassive() && !ConnectPassiveData(&TCustomFtpCli::DownloadPassiveConnected))
         return;
-    if (!FPassive && ConnectionPending(*FDataSocket))
+    if (!DataPassive() && ConnectionPending(*FDataSocket))
         DownloadAccept(0);
     FAwaitingReply = true;
     SendCommand(HostFileName.empty() ? FDataCommand : FDataCommand + " " + HostFileName);
@@ -349,11 +410,33 @@ TSocket TCustomFtpCli::AcceptDataConnection(std::uint16_t error)
     if (FDataSocket->State() != wsListening)
         return INVALID_SOCKET;  // already accepted
     const TSocket h = error ? INVALID_SOCKET : FDataSocket->Accept();
+    std::string peer;
+    if (h != INVALID_SOCKET && !FromControlPeer(h, peer)) {
+        // Whoever reaches our port first is not necessarily the server: only
+        // the control connection's peer may deliver or take the file. The
+        // listener stays open for the real connection.
+        ::close(h);
+        if (!FStrangerRefused)
+            TriggerDisplay("! Refused a data connection from " + peer + ": not the server's address");
+        FStrangerRefused = true;
+        return INVALID_SOCKET;
+    }
     FDataSocket->OnSessionAvailable = nullptr;
     FDataSocket->Close();
     if (h == INVALID_SOCKET)
         DataConnectError(error ? error : 10022);
     return h;
+}
+
+bool TCustomFtpCli::FromControlPeer(TSocket h, std::string& peer)
+{
+    sockaddr_storage from{};
+    socklen_t len = sizeof from;
+    if (::getpeername(h, reinterpret_cast<sockaddr*>(&from), &len) != 0)
+        return false;
+    peer = WSocketAddrToStr(reinterpret_cast<const sockaddr*>(&from));
+    const std::string server = FControlSocket->GetPeerAddr();
+    return server == "error" || server == peer;
 }
 
 void TCustomFtpCli::DownloadAccept(std::uint16_t error)
@@ -380,6 +463,7 @@ void TCustomFtpCli::DownloadFirstReply()
 {
     DisplayLine("< ", FLastResponse);
     if (FStatusCode == 150 || FStatusCode == 125) {
+        FAnnouncedSize = AnnouncedByteCount(FLastResponse);
         FNext = &TCustomFtpCli::DownloadSecondReply;
         FAwaitingReply = true;
         return;
@@ -413,7 +497,7 @@ void TCustomFtpCli::DownloadData(std::uint16_t)
     const int n = FDataSocket->Receive(FReceiveBuffer.data(), chunk);
     if (n > 0) {
         FByteCount += n;
-        if (FLocalFd >= 0 && !WriteAll(FLocalFd, FReceiveBuffer.data(), static_cast<size_t>(n))) {
+        if (FLocalFd >= 0 && !WriteLocal(FReceiveBuffer.data(), static_cast<size_t>(n))) {
             TriggerDisplay("! Error writing local file");
             FLocalError = true;
             CloseLocalFile();
@@ -447,8 +531,33 @@ void TCustomFtpCli::DisplayPieces(const char* data, size_t n)
     }
 }
 
+// Received bytes go to the local file; a text-mode download writes its lines
+// with this platform's line end.
+bool TCustomFtpCli::WriteLocal(const char* data, size_t n)
+{
+    if (FType != 'A' || DisplayFileFlag) {
+        if (WriteAll(FLocalFd, data, n))
+            return true;
+    } else {
+        FTextBuffer.clear();
+        FTextIn.Convert(data, n, FTextBuffer);
+        if (WriteAll(FLocalFd, FTextBuffer.data(), FTextBuffer.size()))
+            return true;
+    }
+    FLocalErrorText = SystemWords(errno);
+    return false;
+}
+
 void TCustomFtpCli::DownloadClosed(std::uint16_t error)
 {
+    if (FLocalFd >= 0 && FType == 'A' && !DisplayFileFlag) {
+        FTextBuffer.clear();
+        FTextIn.Finish(FTextBuffer);
+        if (!FTextBuffer.empty() && !WriteAll(FLocalFd, FTextBuffer.data(), FTextBuffer.size())) {
+            FLocalErrorText = SystemWords(errno);
+            FLocalError = true;
+        }
+    }
     CloseLocalFile();
     FDataClosed = true;
     FDataError = error;
@@ -505,7 +614,7 @@ void TCustomFtpCli::StartUpload(bool append)
     FNext = &TCustomFtpCli::UploadFirstReply;
     FDoneAsync = nullptr;
     FAwaitingReply = true;
-    if (FPassive) {
+    if (DataPassive()) {
         ConnectPassiveData(&TCustomFtpCli::UploadPassiveConnected);
         return;  // the command goes out once the data connection is up
     }
@@ -563,7 +672,7 @@ void TCustomFtpCli::UploadFirstReply()
     FPutAccepted = true;
     FNext = &TCustomFtpCli::UploadSecondReply;
     FAwaitingReply = true;
-    if (FPassive) {
+    if (DataPassive()) {
         FDataSocket->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
         SendNextBlock(0);
     } else if (FDataConnected && FStartTime == 0) {
@@ -639,8 +748,7 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
         if (i > 0 && (FLocalFd < 0 || FDataSocket->State() != wsConnected))
             return;  // a progress handler ended the transfer
         if (abort) {
-            if (taken > 0)
-                FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+            SendTaken(taken);
             TriggerDisplay("! Abort requested");
             FDataSocket->Close();
             return;
@@ -655,16 +763,16 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
                 n = ::read(FLocalFd, FSendBuffer.data() + have, batch - have);
             while (n < 0 && errno == EINTR);
             if (n < 0) {
-                if (taken > 0)
-                    FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+                const int readError = errno;
+                SendTaken(taken);
                 TriggerDisplay("! Error reading file");
                 FLocalError = true;
+                FLocalErrorText = SystemWords(readError);
                 FDataSocket->Close();
                 return;
             }
             if (n == 0) {
-                if (taken > 0)
-                    FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+                SendTaken(taken);
                 FEofFlag = true;
                 FDataSocket->Close();
                 return;
@@ -678,8 +786,22 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
         if (i + 1 < blocks && taken == have && readDone)
             break;
     }
-    if (taken > 0)
+    SendTaken(taken);
+}
+
+// Hands the blocks taken from the file to the data socket; a text-mode upload
+// sends its lines with the network's line end.
+void TCustomFtpCli::SendTaken(size_t taken)
+{
+    if (taken == 0)
+        return;
+    if (FType != 'A') {
         FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+        return;
+    }
+    FTextBuffer.clear();
+    FTextOut.Convert(FSendBuffer.data(), taken, FTextBuffer);
+    FDataSocket->Send(FTextBuffer.data(), static_cast<int>(FTextBuffer.size()));
 }
 
 void TCustomFtpCli::UploadDiscard(std::uint16_t)

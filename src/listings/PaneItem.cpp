@@ -70,6 +70,9 @@ std::string LinkOwnName(std::string_view nameText) {
 }
 
 std::string PaneItemName(const PaneItem& item, int pane, int systemType) {
+    // A local name comes from the file system, where " a" and "a" are two
+    // different files: trimming it would act on the wrong one.
+    if (pane == LocalPane) return item.name;
     if (pane == RemotePane && IsLinkEntry(item, systemType)) return LinkOwnName(item.name);
     return PaneItemRawName(item);
 }

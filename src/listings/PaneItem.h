@@ -53,7 +53,8 @@ std::string PaneItemRights(const PaneItem& item);
 std::string PaneItemDescription(const PaneItem& item);
 
 // The name the rest of the program uses: in the remote pane of a UNIX-style
-// listing a link's own name (the text before "->", trimmed).
+// listing a link's own name (the text before "->", trimmed); in the local pane
+// the file's name exactly as the file system has it.
 std::string PaneItemName(const PaneItem& item, int pane, int systemType);
 
 // True when a remote entry is a link: UNIX style and listed as a link ('l' in

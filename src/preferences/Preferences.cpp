@@ -90,6 +90,7 @@ const std::vector<StoredValue>& prefencesTable()
             {"Socks Port", member(&Preferences::SocksPort)},
             {"Socks User", member(&Preferences::SocksUser)},
             {"Socks Password", member(&Preferences::SocksPassword), Storage::Scrambled},
+            {"Passive Mode", member(&Preferences::PassiveMode)},
         };
         t.insert(t.end(), rest.begin(), rest.end());
         return t;

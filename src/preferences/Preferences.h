@@ -108,6 +108,7 @@ struct Preferences {
     std::int32_t SocksPort = DefaultSocksPort;
     std::string SocksUser;
     std::string SocksPassword;           // plain text in memory; scrambled in the store
+    bool PassiveMode = true;          // data connections made by us (PASV)
 
     // --- not stored
     // The Transfer page's extension mask lists; list 1 holds the text-mode masks.

@@ -367,10 +367,28 @@ void TCustomWSocket::ResolveParameters()
         FLocalPortResolved = true;
     }
     if (!FAddrResolved) {
-        sin.sin_addr.s_addr = WSocketResolveHost(FAddrStr);
+        FIpv6 = WSocketIsIPv6(FAddrStr);
+        if (FIpv6) {
+            sin6 = sockaddr_in6{};
+            sin6.sin6_family = AF_INET6;
+            inet_pton(AF_INET6, FAddrStr.substr(0, FAddrStr.find('%')).c_str(), &sin6.sin6_addr);
+        } else {
+            sin.sin_addr.s_addr = WSocketResolveHost(FAddrStr);
+        }
         FAddrResolved = true;
     }
     sin.sin_family = AF_INET;
+    sin6.sin6_port = sin.sin_port;
+}
+
+const sockaddr* TCustomWSocket::RemoteAddress(socklen_t& len) const
+{
+    if (FIpv6) {
+        len = sizeof sin6;
+        return reinterpret_cast<const sockaddr*>(&sin6);
+    }
+    len = sizeof sin;
+    return reinterpret_cast<const sockaddr*>(&sin);
 }
 
 void TCustomWSocket::Connect()
@@ -430,7 +448,9 @@ void TCustomWSocket::Connect()
     WSAASyncSelect(FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE);
 
     if (FType == kStreamType) {
-        const int rc = ::connect(FHSocket, reinterpret_cast<const sockaddr*>(&sin), sizeof sin);
+        socklen_t len = 0;
+        const sockaddr* remote = RemoteAddress(len);
+        const int rc = ::connect(FHSocket, remote, len);
         if (rc == 0 || errno == EINPROGRESS || errno == EAGAIN) {
             ChangeState(wsConnecting);
         } else if (IsAsyncConnectError(errno)) {
@@ -458,6 +478,19 @@ void TCustomWSocket::Connect()
 
 void TCustomWSocket::BindSocket()
 {
+    if (FIpv6) {
+        sockaddr_in6 local6{};
+        local6.sin6_family = AF_INET6;
+        local6.sin6_addr = in6addr_any;
+        if (WSocketIsIPv6(FLocalAddr))
+            inet_pton(AF_INET6, FLocalAddr.c_str(), &local6.sin6_addr);
+        local6.sin6_port = htons(FLocalPortNum);
+        if (::bind(FHSocket, reinterpret_cast<const sockaddr*>(&local6), sizeof local6) < 0) {
+            const int e = SaveErrno();
+            RaiseExceptionFmt("winsock.bind failed, error #%d", e);
+        }
+        return;
+    }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     try {
@@ -495,7 +528,7 @@ bool TCustomWSocket::ResolveAndOpenHandle(const char* SocketCall)
 
     DeleteBufferedData();
     const int type = FType == kDatagramType ? SOCK_DGRAM : SOCK_STREAM;
-    const TSocket h = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, FProto);
+    const TSocket h = ::socket(FIpv6 ? AF_INET6 : AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, FProto);
     if (h < 0) {
         SaveErrno();
         SocketError(SocketCall);
@@ -529,7 +562,9 @@ void TCustomWSocket::Listen()
         return;
     ChangeState(wsOpened);
 
-    if (::bind(FHSocket, reinterpret_cast<const sockaddr*>(&sin), sizeof sin) < 0) {
+    socklen_t bindLen = 0;
+    const sockaddr* bindAddress = RemoteAddress(bindLen);
+    if (::bind(FHSocket, bindAddress, bindLen) < 0) {
         SaveErrno();
         // The handle must not outlive a failed bind, whoever hears of it.
         try {
@@ -992,13 +1027,25 @@ std::string TCustomWSocket::GetPeerAddr()
 {
     if (FState != wsConnected)
         return "error";
-    sockaddr_in peer{};
-    int len = sizeof peer;
-    if (GetPeerName(peer, len) != 0) {
+    sockaddr_storage peer{};
+    socklen_t len = sizeof peer;
+    if (::getpeername(FHSocket, reinterpret_cast<sockaddr*>(&peer), &len) < 0) {
+        SaveErrno();
         SocketError("GetPeerName");
         return "error";
     }
-    return WSocketIPToStr(peer.sin_addr.s_addr);
+    return WSocketAddrToStr(reinterpret_cast<const sockaddr*>(&peer));
+}
+
+std::string TCustomWSocket::GetXAddr()
+{
+    if (FHSocket == INVALID_SOCKET)
+        return "error";
+    sockaddr_storage local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(FHSocket, reinterpret_cast<sockaddr*>(&local), &len) < 0)
+        return "error";
+    return WSocketAddrToStr(reinterpret_cast<const sockaddr*>(&local));
 }
 
 std::string TCustomWSocket::GetPeerPort()
@@ -1018,11 +1065,12 @@ std::string TCustomWSocket::GetXPort()
 {
     if (FHSocket == INVALID_SOCKET)
         return "error";
-    sockaddr_in local{};
-    int len = sizeof local;
-    if (GetSockName(local, len) != 0)
+    sockaddr_storage local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(FHSocket, reinterpret_cast<sockaddr*>(&local), &len) < 0)
         return "error";
-    return std::to_string(ntohs(local.sin_port));
+    // The port sits at the same place in both families' addresses.
+    return std::to_string(ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port));
 }
 
 // ---------------------------------------------------------------------------

@@ -110,6 +110,9 @@ public:
     virtual void CancelDnsLookup();
     // "error" when not connected or the query fails.
     virtual std::string GetPeerAddr();
+    // The local address of the socket as text (IPv4 dotted or IPv6); "error"
+    // when it has none.
+    std::string GetXAddr();
     virtual std::string GetPeerPort();
     virtual int GetPeerName(sockaddr_in& Name, int& NameLen);
     // The local port as text ("error" when the query fails).
@@ -230,6 +233,10 @@ protected:
     bool FLocalPortResolved = false;
     uint16_t FLocalPortNum = 0;
     sockaddr_in sin{};
+    // An IPv6 literal as Addr: the socket is of that family and uses sin6.
+    sockaddr_in6 sin6{};
+    bool FIpv6 = false;
+    const sockaddr* RemoteAddress(socklen_t& len) const;
     TSocketLingerOnOff FLingerOnOff = wsLingerOn;
     int FLingerTimeout = 0;
     int FSendFlags = 0;

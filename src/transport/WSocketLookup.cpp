@@ -32,7 +32,8 @@ LookupResult ForwardLookup(const std::string& name)
 {
     LookupResult r;
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    // Both families, in the resolver's order of preference.
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
     errno = 0;
@@ -43,10 +44,9 @@ LookupResult ForwardLookup(const std::string& name)
         return r;
     }
     for (addrinfo* p = res; p && r.names.size() < 256; p = p->ai_next) {
-        if (p->ai_family != AF_INET)
+        if (p->ai_family != AF_INET && p->ai_family != AF_INET6)
             continue;
-        const std::string dotted =
-            WSocketIPToStr(reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr.s_addr);
+        const std::string dotted = WSocketAddrToStr(p->ai_addr);
         bool seen = false;
         for (const auto& n : r.names)
             seen = seen || n == dotted;
@@ -151,6 +151,12 @@ void TCustomWSocket::DnsLookup(const std::string& HostName)
 
     if (WSocketIsDottedIP(HostName)) {
         FDnsResult = WSocketIPToStr(inet_addr(WSocketTrim(HostName).c_str()));
+        TriggerDnsLookupDone(0);
+        return;
+    }
+    if (WSocketIsIPv6(WSocketTrim(HostName))) {
+        FDnsResult = WSocketTrim(HostName);
+        FDnsResultList = {FDnsResult};
         TriggerDnsLookupDone(0);
         return;
     }

@@ -60,6 +60,24 @@ bool WSocketIsDottedIP(const std::string& S)
     return dots == 3;
 }
 
+bool WSocketIsIPv6(const std::string& s)
+{
+    if (s.find(':') == std::string::npos)
+        return false;
+    in6_addr a{};
+    return inet_pton(AF_INET6, s.substr(0, s.find('%')).c_str(), &a) == 1;
+}
+
+std::string WSocketAddrToStr(const sockaddr* a)
+{
+    char buf[INET6_ADDRSTRLEN] = {0};
+    if (a->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, buf, sizeof buf);
+    else if (a->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, buf, sizeof buf);
+    return buf;
+}
+
 std::string WSocketIPToStr(uint32_t NetAddr)
 {
     in_addr a{};

@@ -2,6 +2,8 @@
 // Free routines of the socket component: address, port and protocol
 // resolution and the description of the platform's socket library. They
 // raise ESocketException on failure.
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <string>
 
@@ -26,6 +28,10 @@ int WSocketResolveProto(const std::string& Proto);
 bool WSocketIsDottedIP(const std::string& S);
 
 // Dotted text of an IPv4 address given in network byte order.
+// "::1", "fe80::1%2" style IPv6 literals (without brackets).
+bool WSocketIsIPv6(const std::string& s);
+// The numeric text of an IPv4 or IPv6 socket address.
+std::string WSocketAddrToStr(const sockaddr* a);
 std::string WSocketIPToStr(uint32_t NetAddr);
 
 // The platform's description of its socket library (the WSADATA record of

@@ -2,6 +2,7 @@
 
 #include "engine/TransferQueue.h"
 #include "platform/CodePage.h"
+#include "workspace/Icons.h"
 
 #include <QColor>
 
@@ -9,15 +10,6 @@ namespace workspace {
 namespace {
 
 QString screenText(const std::string& s) { return platform::decodeFileName(s); }
-
-// The queue's marks: waiting, resuming or running, by direction.
-QString queueMark(const engine::QueueItem& item)
-{
-    const char kind = engine::QueueItemKind(item);
-    const bool upload = engine::QueueItemIsUpload(item);
-    const bool waiting = kind == 'd' || kind == 'u';
-    return QString(upload ? QChar(0x2191) : QChar(0x2193)) + (waiting ? QString() : QStringLiteral(" \u25B6"));
-}
 
 }  // namespace
 
@@ -40,11 +32,18 @@ int QueueListModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant QueueListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const engine::QueueItem& item = queue_[static_cast<std::size_t>(index.row())];
-    return screenText(engine::QueueItemLocalPath(item)) + QStringLiteral("    ") + queueMark(item) +
-           QStringLiteral("    ") + screenText(engine::QueueItemRemoteName(item));
+    switch (role) {
+    case LocalPathRole: return screenText(engine::QueueItemLocalPath(item));
+    case RemoteNameRole: return screenText(engine::QueueItemRemoteName(item));
+    case IconRole: return QueueIconIndexOf(engine::QueueItemKind(item), item.resumed);
+    case Qt::DisplayRole:
+        return screenText(engine::QueueItemLocalPath(item)) + QStringLiteral("  ") +
+               screenText(engine::QueueItemRemoteName(item));
+    default: return {};
+    }
 }
 
 }  // namespace workspace

@@ -14,6 +14,7 @@ namespace workspace {
 class QueueListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    enum Role { LocalPathRole = Qt::UserRole + 1, RemoteNameRole, IconRole };
     explicit QueueListModel(const std::vector<engine::QueueItem>& queue, QObject* parent = nullptr);
     void reload();
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -10,6 +10,7 @@
 #include "skins/widgets/SkinToolBar.h"
 #include "skins/widgets/TMyBtn.h"
 #include "workspace/PaneListView.h"
+#include "workspace/QueueView.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -338,6 +339,7 @@ void MainWindow::retranslate()
     }
     menuBar_->setMenus(QList<QMenu*>(topMenus_.begin(), topMenus_.end()));
     upButton_->setToolTip(text(TextParentFolder));
+    queueList_->setTexts([this](int n) { return text(n); });
     rebuildBookmarksMenu();
     refreshCommands();
 }

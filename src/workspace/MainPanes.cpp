@@ -4,10 +4,10 @@
 
 #include "engine/Session.h"
 #include "engine/TransferQueue.h"
+#include "listings/LocalListing.h"
 #include "listings/MaskList.h"
 #include "listings/PaneModel.h"
 #include "platform/CodePage.h"
-#include "workspace/LocalFolder.h"
 #include "workspace/PaneDrag.h"
 #include "workspace/PaneListView.h"
 
@@ -24,8 +24,6 @@ enum MaskText {
     TextSelectRemote = 520, TextDeselectRemote = 521, TextSelectLocal = 522, TextDeselectLocal = 523,
     TextMask = 524, TextSelectHint = 525, TextDeselectHint = 526,
 };
-
-constexpr int MinLocalNameWidth = 100;
 
 QString screenPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string diskPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -79,21 +77,19 @@ void MainWindow::listLocalFolder()
     s.g_LocalDir = diskPath(localFolder_->text());
     s.LocalPane.sort = kiv::SortSettings::FromStored(s.Prefs().Number("Local sort"),
                                                      s.Prefs().Number("Local sort direction"));
-    if (!ListLocalFolder(s.g_LocalDir, s.LocalPane)) {
-        const bool exists = QDir(screenPath(s.g_LocalDir)).exists();
-        s.LogLine("Error : " + s.g_LocalDir + ": " + (exists ? "cannot read the folder" : "no such folder"));
-    }
+    const kiv::LocalListingResult listed = kiv::ListLocalDir(s.g_LocalDir, s.Prefs().Text("Local Dirs Mask"),
+                                                             s.Prefs().Text("Local Files Mask"), s.LocalPane);
+    if (!listed.ok)
+        s.LogLine("Error : " + s.GetText(kiv::TextCannotReadLocalFolder) + s.g_LocalDir + ": " + listed.error);
     paneChanged(1);
 }
 
 int MainWindow::localNameWidth() const
 {
     const QFontMetrics fm = localList_->fontMetrics();
-    int widest = 0;
-    const kiv::PaneModel& m = localList_->model();
-    for (int i = 0; i < m.count(); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(platform::decodeFileName(m.PaneItemName(i))));
-    return std::max(widest, MinLocalNameWidth) + 30;
+    return kiv::LocalNameWidth(localList_->model(), [&fm](const std::string& name) {
+        return fm.horizontalAdvance(platform::decodeFileName(name));
+    });
 }
 
 void MainWindow::updateRemoteFolderBox()

@@ -4,7 +4,7 @@
 #include "skins/widgets/SkinMenuBar.h"
 #include "skins/widgets/SkinTheme.h"
 #include "skins/widgets/SkinToolBar.h"
-#include "workspace/ListModels.h"
+#include "workspace/QueueView.h"
 #include "workspace/LogView.h"
 #include "workspace/PaneListView.h"
 
@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QSplitter>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -77,12 +76,7 @@ void MainWindow::buildBody()
     statusArea_->setObjectName("statusSplitter");
     statusArea_->setChildrenCollapsible(false);
     logList_ = new LogListView(statusArea_);
-    queueList_ = new QListView(statusArea_);
-    queueList_->setObjectName("queueList");
-    queueList_->setUniformItemSizes(true);
-    queueList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    queueList_->setFrameShape(QFrame::NoFrame);
-    queueList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    queueList_ = new QueueListView(statusArea_);
     queueList_->hide();
     // The stored splits go down to 10 %: no list may insist on more room.
     for (QWidget* w : {static_cast<QWidget*>(logList_), static_cast<QWidget*>(queueList_)})
@@ -152,8 +146,7 @@ void MainWindow::attach(engine::Session& session, sites::SiteTable& sites, MainW
     hooks_ = std::move(hooks);
     localList_->setModel(&session.LocalPane);
     remoteList_->setModel(&session.RemotePane);
-    queueModel_ = new QueueListModel(session.TransferQueue, this);
-    queueList_->setModel(queueModel_);
+    queueList_->attach(session.TransferQueue);
     // The engine measures remote names in the list's own font.
     session.NameTextWidth = [this](const std::string& name) {
         return remoteList_->fontMetrics().horizontalAdvance(QString::fromStdString(name));
@@ -228,9 +221,9 @@ void MainWindow::applySplit()
 
 void MainWindow::updateQueueView()
 {
-    if (!queueModel_)
+    if (!session_)
         return;
-    queueModel_->reload();
+    queueList_->reload();
     const bool items = session_ && !session_->TransferQueue.empty();
     if (items == queueList_->isVisible())
         return;
@@ -255,12 +248,7 @@ void MainWindow::applySkin()
     logList_->setColors(v.statusList);
     localList_->setColors(v.dirList);
     remoteList_->setColors(v.dirList);
-    QPalette pal = queueList_->palette();
-    pal.setColor(QPalette::Base, skins::SkinTheme::color(v.dirList.background));
-    pal.setColor(QPalette::Text, skins::SkinTheme::color(v.dirList.text));
-    pal.setColor(QPalette::Highlight, skins::SkinTheme::color(v.dirList.selBackground));
-    pal.setColor(QPalette::HighlightedText, skins::SkinTheme::color(v.dirList.selText));
-    queueList_->setPalette(pal);
+    queueList_->setColors(v.dirList);
 }
 
 // ---- closing and window states ----

@@ -21,7 +21,6 @@
 class QComboBox;
 class QMimeData;
 class QLineEdit;
-class QListView;
 class QSplitter;
 class QToolButton;
 
@@ -41,7 +40,7 @@ namespace workspace {
 
 class LogListView;
 class PaneListView;
-class QueueListModel;
+class QueueListView;
 
 // The shell's answers to what the window cannot decide alone, and the
 // windows of other parts that its commands open.
@@ -70,7 +69,7 @@ public:
     MainWindowHooks& hooks() { return hooks_; }
 
     LogListView& logList() { return *logList_; }
-    QListView& queueList() { return *queueList_; }
+    QueueListView& queueList() { return *queueList_; }
     PaneListView& paneView(int pane) { return pane == 1 ? *localList_ : *remoteList_; }
     QLineEdit& localFolderEdit() { return *localFolder_; }
     QComboBox& remoteFolderBox() { return *remoteFolder_; }
@@ -174,8 +173,7 @@ private:
     PaneListView* localList_ = nullptr;
     PaneListView* remoteList_ = nullptr;
     LogListView* logList_ = nullptr;
-    QListView* queueList_ = nullptr;
-    QueueListModel* queueModel_ = nullptr;
+    QueueListView* queueList_ = nullptr;
 
     std::map<QString, QAction*> actionsByName_;
     std::array<QAction*, CommandCount> actions_{};

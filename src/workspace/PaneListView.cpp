@@ -2,75 +2,19 @@
 
 #include "listings/PaneModel.h"
 #include "platform/CodePage.h"
+#include "workspace/Icons.h"
+#include "workspace/PaneColumns.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
 
 namespace workspace {
 namespace {
 
 QColor toQColor(skins::Color c) { return QColor(skins::ColorRed(c), skins::ColorGreen(c), skins::ColorBlue(c)); }
-
-// Where the columns after the name are drawn: right-aligned size and date
-// ending at their x, left-aligned rights and description starting at theirs;
-// 0 means the column is not shown.
-struct ColumnPlaces {
-    int nameX = 20;
-    int sizeEnd = 0;
-    int dateEnd = 0;
-    int rightsStart = 0;
-    int descriptionStart = 0;
-};
-
-ColumnPlaces placeColumns(int pane, int systemType, int nameWidth, int w, bool descriptions, int shift)
-{
-    ColumnPlaces c;
-    const bool unix = systemType != kiv::WindowsSystem;
-    if (pane == kiv::LocalPane) {
-        if (nameWidth + 175 < w) {
-            c.sizeEnd = w - 110;
-            c.dateEnd = w - 30;
-        } else if (nameWidth + 80 < w) {
-            c.sizeEnd = w - 30;
-        }
-        return c;
-    }
-    if (descriptions) {
-        c.nameX = 20 - shift;
-        c.sizeEnd = nameWidth + 180 - shift;
-        if (unix) {
-            c.dateEnd = nameWidth + 260 - shift;
-            c.rightsStart = nameWidth + 270 - shift;
-            c.descriptionStart = nameWidth + 340 - shift;
-        } else {
-            c.dateEnd = nameWidth + 280 - shift;
-            c.descriptionStart = nameWidth + 290 - shift;
-        }
-        return c;
-    }
-    if (nameWidth + 240 < w) {
-        c.sizeEnd = unix ? w - 190 : w - 130;
-        c.dateEnd = unix ? w - 110 : w - 30;
-        c.rightsStart = unix ? w - 100 : 0;
-    } else if (nameWidth + 180 < w) {
-        c.sizeEnd = unix ? w - 110 : w - 130;
-        c.dateEnd = w - 30;
-    } else if (nameWidth + 80 < w) {
-        c.sizeEnd = w - 30;
-    }
-    return c;
-}
-
-bool isLinkEntry(const kiv::PaneModel& m, int row)
-{
-    const kiv::PaneItem* item = m.item(row);
-    return m.pane() == kiv::RemotePane && item && m.systemType() == kiv::UnixSystem && !item->rights.empty() &&
-           item->rights[0] == 'l';
-}
 
 }  // namespace
 
@@ -179,16 +123,19 @@ void PaneListView::paintRow(QPainter& p, int row, int top)
     const QRect rect(0, top, w, RowHeight);
     p.fillRect(rect, toQColor(selected && active_ ? colors_.selBackground : colors_.background));
     p.setPen(toQColor(selected ? colors_.selText : colors_.text));
-    const int shift = descriptions_ ? horizontalScrollBar()->value() * (w < 200 ? 15 : 10) : 0;
-    const ColumnPlaces c = placeColumns(model().pane(), model().systemType(), nameWidth_, w, descriptions_, shift);
+    PaneColumnsInput in;
+    in.remotePane = model().pane() == kiv::RemotePane;
+    in.style = model().systemType() == kiv::WindowsSystem ? ListingStyle::Windows : ListingStyle::Unix;
+    in.nameWidth = nameWidth_;
+    in.listWidth = w;
+    in.descriptionsShown = descriptions_;
+    in.scrollPosition = horizontalScrollBar()->value();
+    const PaneColumnsLayout c = LayOutPaneColumns(in);
 
-    // The icon: a folder or a file, with an arrow over links.
     const int kind = model().PaneItemKind(row);
-    const QIcon icon = style()->standardIcon(kind == 0 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-    const int iconX = model().pane() == kiv::RemotePane ? -shift : 0;
-    icon.paint(&p, QRect(iconX, top, RowHeight, RowHeight));
-    if (isLinkEntry(model(), row))
-        style()->standardIcon(QStyle::SP_FileLinkIcon).paint(&p, QRect(iconX, top + 6, 10, 10));
+    p.drawPixmap(c.iconX, top, PaneIcon(PaneIconOfKind(std::clamp(kind, 0, 13))));
+    if (model().isLink(row))
+        p.drawPixmap(c.iconX, top, PaneIcon(0));
 
     QFont nameFont = font();
     nameFont.setUnderline(selected);
@@ -200,24 +147,30 @@ void PaneListView::paintRow(QPainter& p, int row, int top)
         if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
             ch = QChar(0xfffd);
     const QFontMetrics fm(nameFont);
-    const int nameRoom = (c.sizeEnd > 0 ? c.sizeEnd - 80 : w) - c.nameX;
-    p.drawText(QRect(c.nameX, top, std::max(nameRoom, 20), RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               fm.elidedText(name, Qt::ElideRight, std::max(nameRoom, 20)));
+    // The name may use the room up to the first column drawn after it.
+    int nameEnd = w;
+    for (const ColumnPlace* col : {&c.size, &c.date, &c.rights, &c.description})
+        if (col->shown) {
+            nameEnd = col->anchor == ColumnAnchor::End ? col->x - 80 : col->x - 10;
+            break;
+        }
+    const int nameRoom = std::max(nameEnd - c.nameX, 20);
+    p.drawText(QRect(c.nameX, top, nameRoom, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(name, Qt::ElideRight, nameRoom));
     p.setFont(font());
-    auto rightAligned = [&](int end, const std::string& text) {
-        if (end > 0)
-            p.drawText(QRect(end - 200, top, 200, RowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                       platform::decodeFileName(text));
+    auto column = [&](const ColumnPlace& place, const std::string& text) {
+        if (!place.shown)
+            return;
+        const QString t = platform::decodeFileName(text);
+        if (place.anchor == ColumnAnchor::End)
+            p.drawText(QRect(place.x - 200, top, 200, RowHeight), Qt::AlignRight | Qt::AlignVCenter, t);
+        else
+            p.drawText(QRect(place.x, top, 4000, RowHeight), Qt::AlignLeft | Qt::AlignVCenter, t);
     };
-    auto leftAligned = [&](int start, const std::string& text) {
-        if (start > 0 || (descriptions_ && start != 0))
-            p.drawText(QRect(start, top, std::max(w - start, 0) + 2000, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                       platform::decodeFileName(text));
-    };
-    rightAligned(c.sizeEnd, model().PaneItemSize(row));
-    rightAligned(c.dateEnd, model().PaneItemDate(row));
-    leftAligned(c.rightsStart, model().PaneItemRights(row));
-    leftAligned(c.descriptionStart, model().PaneItemDescription(row));
+    column(c.size, model().PaneItemSize(row));
+    column(c.date, model().PaneItemDate(row));
+    column(c.rights, model().PaneItemRights(row));
+    column(c.description, model().PaneItemDescription(row));
     if (row == model().focused() && hasFocus()) {
         p.setPen(QPen(toQColor(colors_.text), 1, Qt::DotLine));
         p.drawRect(rect.adjusted(0, 0, -1, -1));

@@ -38,14 +38,23 @@ void WindowUi::LogLineAdded(const std::string& line) { window_.logList().appendL
 void WindowUi::StatusFieldChanged(int index, const std::string& text, bool)
 {
     // Status fields 0..4 are the bar's; the engine keeps more for itself.
-    if (index >= 0 && index < skins::StatusFieldCount)
-        window_.setStatusField(index, platform::decodeFileName(text));
+    if (index < 0 || index >= skins::StatusFieldCount)
+        return;
+    // An emptied state field goes back to telling the session's state.
+    if (index == 4 && text.empty() && session_) {
+        const std::string state = session_->g_Connected ? lastTitle_
+                                                        : session_->GetText(303) + " - " + session_->GetText(1);
+        SetTaskbarTitle(state);
+        return;
+    }
+    window_.setStatusField(index, platform::decodeFileName(text));
 }
 
 void WindowUi::SetCaption(const std::string& caption) { window_.setCaption(platform::decodeFileName(caption)); }
 
 void WindowUi::SetTaskbarTitle(const std::string& title)
 {
+    lastTitle_ = title;
     window_.setWindowTitle(platform::decodeFileName(title));
     window_.setStatusField(4, platform::decodeFileName(title));
     if (taskbarTitleChanged)

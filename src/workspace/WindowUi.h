@@ -62,6 +62,7 @@ public:
 private:
     MainWindow& window_;
     engine::Session* session_ = nullptr;
+    std::string lastTitle_;
     std::unique_ptr<skins::YesNoBox> yesNo_;
     std::unique_ptr<skins::InputBox> input_;
     std::unique_ptr<skins::MessageWindow> message_;

@@ -114,6 +114,46 @@ TEST_F(Nav, CwdCompleteShowsTheServersFolderUnlessAPlainCwdWasRefused)
     EXPECT_EQ(ftp.hostFile, "pub") << "the link's own name is downloaded";
 }
 
+// The work an address queues behind its start folder (the probe and the
+// download of its file) belongs to that folder: refused, it is dropped, and
+// only the pane shows where the server is. Other steps wait as before.
+TEST_F(Nav, RefusedStartFolderDropsTheWorkQueuedForIt)
+{
+    const struct {
+        int reply;
+        bool dropped;
+    } rows[] = {{550, true}, {421, true}, {250, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.reply);
+        pretendConnected();
+        ftp.requests.clear();
+        ui.logLines.clear();
+        s->RefusedFolder.clear();
+        s->g_StepQueue = {"LCWD /nosuchdir/", "CWD readme.txt", "Download readme.txt", "CMD NOOP"};
+        s->v_FTPNext();
+        ftp.statusCode = r.reply;
+        ftp.lastResponse = std::to_string(r.reply) + " Reply.";
+        requestDone(*s);
+        EXPECT_EQ(ftp.requests.back(), "Pwd") << "the pane shows where the server is";
+        const bool cwdWaits = std::find(s->g_StepQueue.begin(), s->g_StepQueue.end(), "CWD readme.txt") !=
+                              s->g_StepQueue.end();
+        const bool downloadWaits = std::find(s->g_StepQueue.begin(), s->g_StepQueue.end(),
+                                             "Download readme.txt") != s->g_StepQueue.end();
+        EXPECT_EQ(cwdWaits, !r.dropped);
+        EXPECT_EQ(downloadWaits, !r.dropped);
+        EXPECT_EQ(s->g_StepQueue.back(), "CMD NOOP");
+        if (r.dropped) {
+            EXPECT_EQ(s->RefusedFolder, "/nosuchdir/: " + ftp.lastResponse);
+            EXPECT_NE(std::find(ui.logLines.begin(), ui.logLines.end(),
+                                "Error : Could not enter the folder /nosuchdir/ (" + ftp.lastResponse +
+                                    "): nothing queued for it runs elsewhere"),
+                      ui.logLines.end());
+        } else {
+            EXPECT_TRUE(s->RefusedFolder.empty());
+        }
+    }
+}
+
 TEST_F(Nav, FolderNamesWithLineBreaksAreNeverSent)
 {
     pretendConnected();

@@ -107,4 +107,11 @@ public:
     void Rename() override { requests.push_back("Rename " + hostFile + " > " + localFile); }
     void Mkd() override { requests.push_back("Mkd " + hostFile); }
     void Abort() override { requests.push_back("AbortNow"); }
+    std::int64_t announcedSize = -1;
+    std::string localFileError;
+    std::int64_t sizeResult = 0;
+    std::int64_t AnnouncedSize() const override { return announcedSize; }
+    std::string LocalFileError() const override { return localFileError; }
+    void Size() override { requests.push_back("Size " + hostFile); }
+    std::int64_t SizeResult() const override { return sizeResult; }
 };

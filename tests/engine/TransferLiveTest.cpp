@@ -171,7 +171,7 @@ TEST_F(TransferLive, TransferTypeFollowsTheMasksPerFile)
     EXPECT_LT(typeI, retrZip);
     EXPECT_LT(retrZip, typeA);
     EXPECT_LT(typeA, retrTxt);
-    EXPECT_EQ(kivtest::readFile(local.file("notes.txt")), "line one\r\nline two\r\n");
+    EXPECT_EQ(kivtest::readFile(local.file("notes.txt")), "line one\nline two\n") << "text lines end with LF here";
     EXPECT_EQ(kivtest::readFile(local.file("b.zip")), pattern(100, 4));
 
     // Uploads choose by the same masks; "Transfer Type" 1 forces binary.
@@ -287,17 +287,21 @@ TEST_F(TransferLive, BrokenUploadOverAListedFileStartsAgainFromZero)
 
 TEST_F(TransferLive, UploadThatAlwaysBreaksAtTheSamePlaceIsGivenUp)
 {
-    // Every attempt moves data, yet none gets further: the retries must end.
+    // Every attempt moves data, yet the server never keeps more than the
+    // first 20000 bytes: the retries must end.
     kivtest::writeFile(local.file("stuck.bin"), pattern(100000, 14));
     kivtest::writeFile(local.file("after.bin"), pattern(5000, 15));
     connect(startTransferServer(root.path(), {"--break-upload", "stuck.bin", "--after", "20000", "--always",
-                                              "--pause", "0.05"}));
+                                              "--at-position", "--pause", "0.05"}));
+    s->RetryPauseMs = 20;
     s->g_LocalDir = local.path();
     selectLocal({{"stuck.bin", 1}, {"after.bin", 1}});
     s->mnu_UploadClick();
     ASSERT_TRUE(waitIdle()) << sessionFile();
     EXPECT_EQ(shown("Error : " + s->GetText(306)), 5) << sessionFile();
-    EXPECT_EQ(shown("Error : Gave up on stuck.bin after 6 broken attempts"), 1) << sessionFile();
+    EXPECT_TRUE(shownStartingWith("Error : Gave up on stuck.bin after 5 attempts that moved nothing: 426 "))
+        << sessionFile();
+    EXPECT_EQ(shown("Command : REST 20000"), 5) << "each retry continues where the server stopped";
     EXPECT_EQ(s->TransfersFailed, 1);
     EXPECT_TRUE(kivtest::readFile(root.file("after.bin")) == pattern(5000, 15)) << "the batch goes on";
 }
@@ -426,7 +430,7 @@ TEST_F(TransferLive, ViewDownloadsATemporaryCopyAndOpensIt)
     const std::string opened = ui.shellOpened[0];
     EXPECT_TRUE(std::regex_match(opened, std::regex(".*/Temp/tmp_[a-z0-9]{4}"))) << opened;
     EXPECT_EQ(opened.rfind(dir.path(), 0), 0u) << "inside the application folder";
-    EXPECT_EQ(kivtest::readFile(opened), "read me\r\n") << "readme moves as text";
+    EXPECT_EQ(kivtest::readFile(opened), "read me\n") << "readme moves as text";
 
     selectRemote({"page.html"});
     s->ViewRemoteFile(engine::Session::Viewer::Internal);

@@ -42,12 +42,17 @@ struct TransferSession : EngineSession {
             s->RemotePane.setSelected(i, true);
     }
     // The running request ends with `code` after `progressEvents` data events.
+    // A download that ends with 226 brought the whole listed file; a broken
+    // one 1000 bytes per data event.
     void finishRequest(int code, int progressEvents = 0)
     {
         for (int i = 0; i < progressEvents; ++i) {
             bool abort = false;
             s->FTPProgress(1000 * (i + 1), abort);
         }
+        ftp.byteCount = code == 226 ? std::max<std::int64_t>(0, s->RemoteSizeOf(s->g_CurRemote) -
+                                                                    std::max<std::int64_t>(0, ftp.resumeAt))
+                                    : 1000 * progressEvents;
         ftp.statusCode = code;
         s->FTPRequestDone(0, code == 226 ? 0 : code);
     }
@@ -132,7 +137,7 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
     EXPECT_TRUE(ui.resumeAsked[0].resumePossible);
     EXPECT_EQ(ftp.requests.back(), "RestGet 1000 big.bin > " + local.file("big.bin"));
     EXPECT_EQ(ftp.hostDir, "/pub");
-    EXPECT_FALSE(ftp.passive);
+    EXPECT_TRUE(ftp.passive) << "passive mode is the default";
     EXPECT_EQ(s->g_ExpectedBytes, 3000) << "progress counts against the remaining bytes";
     EXPECT_EQ(engine::QueueItemText(s->TransferQueue[0]).substr(99, 2), "rD");
     EXPECT_EQ(s->g_Status, engine::gsDownload);
@@ -147,6 +152,7 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
     s->v_FTPDownloadnext();
     ASSERT_EQ(ui.resumeAsked.size(), 2u);
     EXPECT_FALSE(ui.resumeAsked[1].resumePossible);
+    EXPECT_TRUE(ui.resumeAsked[1].targetLarger);
     EXPECT_EQ(kivtest::readFile(local.file("small.bin")), std::string(5000, 'x'));
 }
 
@@ -203,20 +209,36 @@ TEST_F(TransferSession, RenameInTheDialogDownloadsUnderTheNewName)
     EXPECT_EQ(s->TransferQueue[0].localPath, "a-copy.bin");
 }
 
-TEST_F(TransferSession, BrokenDownloadIsRetriedWhileItMovesData)
+TEST_F(TransferSession, BrokenDownloadIsRetriedWhileItMovesDataAndGivenUpWhenItDoesNot)
 {
     listRemote({{"f.bin", "9000", 1}});
     s->g_BinaryMode = true;
+    s->RetryPauseMs = 100;
     s->TransferQueue = {QueueItem{"f.bin", 'd', false, local.file("f.bin")}};
     s->v_FTPDownloadnext();
     kivtest::writeFile(local.file("f.bin"), std::string(3000, 'x'));
     finishRequest(426, 3);
     EXPECT_TRUE(shown("Error : " + s->GetText(307)));
+    EXPECT_EQ(ftp.requests.back(), "RestGet 3000 f.bin > " + local.file("f.bin")) << "moved data: at once";
+    // Attempts that move nothing are retried after a pause that doubles, and
+    // the fifth in a row ends the item with the server's last word.
+    ftp.lastResponse = "426 Connection closed; transfer aborted.";
+    const char* pauses[] = {"0.1", "0.2", "0.4", "0.8"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        finishRequest(426, 0);
+        EXPECT_EQ(ftp.requests.size(), 2u + i) << "no retry before the pause";
+        EXPECT_TRUE(shown(std::string("Status : Trying f.bin again in ") + pauses[i] + " s"));
+        EXPECT_EQ(s->RetriesWithoutProgress(), static_cast<int>(i) + 1);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return ftp.requests.size() == 3u + i; }, 3000));
+    }
     EXPECT_EQ(ftp.requests.back(), "RestGet 3000 f.bin > " + local.file("f.bin"));
-    // An attempt that moves nothing ends the item.
     finishRequest(426, 0);
     EXPECT_TRUE(s->TransferQueue.empty());
-    EXPECT_EQ(ftp.requests.size(), 2u);
+    EXPECT_EQ(ftp.requests.size(), 6u);
+    EXPECT_EQ(s->TransfersFailed, 1);
+    EXPECT_EQ(s->TransfersDone, 0);
+    EXPECT_TRUE(shown("Error : Gave up on f.bin after 5 attempts that moved nothing: "
+                      "426 Connection closed; transfer aborted."));
 }
 
 TEST_F(TransferSession, RefusedDownloadRemovesTheEmptyFileItCreated)
@@ -388,4 +410,72 @@ TEST_F(TransferSession, LocalMakeFolder)
     s->MakeLocalFolder();
     EXPECT_TRUE(shown(s->GetText(332) + " \"" + local.file("made") + "\"") ||
                 fileHasLine(s->GetText(332) + " \"" + local.file("made") + "\""));
+}
+
+// A download that ends with 226 counts as done only when its size is the
+// file's: the 150 reply's count first, then SIZE when the listing disagrees;
+// the listing alone only warns. Text mode changes the length by design.
+TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
+{
+    struct Row {
+        const char* why;
+        bool binary;
+        std::int64_t announced;  // -1: the 150 reply named no size
+        std::int64_t arrived;
+        int sizeCode;            // reply to SIZE, when one is asked
+        std::int64_t sizeResult;
+        bool asksSize;
+        bool done;
+        const char* logged;      // a line the log must show, or ""
+    };
+    const Row rows[] = {
+        {"announced and whole", true, 1000, 1000, 0, 0, false, true, ""},
+        {"announced, cut short", true, 1000, 400, 0, 0, false, false,
+         "Error : f.bin is incomplete: 400 of 1000 bytes arrived"},
+        {"the listing agrees", true, -1, 1000, 0, 0, false, true, ""},
+        {"stale listing, SIZE agrees with the copy", true, -1, 700, 213, 700, true, true, ""},
+        {"SIZE says more than arrived", true, -1, 700, 213, 1000, true, false,
+         "Error : f.bin is incomplete: 700 of 1000 bytes arrived"},
+        {"no SIZE: the listing only warns", true, -1, 700, 500, 0, true, true,
+         "Status : f.bin: 700 bytes arrived where the listing shows 1000; the listing may be out of date"},
+        {"text mode is not measured", false, -1, 700, 0, 0, false, true, ""},
+        {"more than the server has", true, 1000, 1200, 0, 0, false, false,
+         "Error : f.bin does not match the server's file: 1200 bytes arrived, the server has 1000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        listRemote({{"f.bin", "1000", 1}});
+        ui.logLines.clear();
+        ftp.requests.clear();
+        s->g_Status = 0;
+        s->g_StepQueue.clear();
+        const int doneBefore = s->TransfersDone;
+        s->g_BinaryMode = r.binary;
+        prefs.SetNumber("Transfer Type", r.binary ? 1 : 2);
+        QFile::remove(QString::fromStdString(local.file("f.bin")));
+        s->TransferQueue = {QueueItem{"f.bin", 'd', false, local.file("f.bin")}};
+        s->v_FTPDownloadnext();
+        ASSERT_EQ(ftp.requests.back(), "Get f.bin > " + local.file("f.bin"));
+        kivtest::writeFile(local.file("f.bin"), std::string(static_cast<std::size_t>(r.arrived), 'x'));
+        ftp.announcedSize = r.announced;
+        ftp.byteCount = r.arrived;
+        ftp.statusCode = 226;
+        ftp.lastResponse = "226 Transfer complete.";
+        s->FTPRequestDone(0, 0);
+        EXPECT_EQ(ftp.requests.back() == "Size f.bin", r.asksSize) << ftp.requests.back();
+        if (r.asksSize) {
+            ftp.statusCode = r.sizeCode;
+            ftp.sizeResult = r.sizeResult;
+            s->FTPRequestDone(0, 0);
+        }
+        EXPECT_EQ(s->TransfersDone - doneBefore, r.done ? 1 : 0);
+        if (!r.done && r.arrived < 1000)
+            EXPECT_EQ(ftp.requests.back(), "RestGet " + std::to_string(r.arrived) + " f.bin > " + local.file("f.bin"))
+                << "the partial copy is kept and continued";
+        else if (!r.done)
+            EXPECT_EQ(ftp.requests.back(), "Get f.bin > " + local.file("f.bin")) << "nothing a retry could mend";
+        if (*r.logged)
+            EXPECT_TRUE(shown(r.logged));
+        ftp.announcedSize = -1;
+    }
 }

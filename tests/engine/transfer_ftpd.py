@@ -11,6 +11,8 @@ Prints "PORT <n>" once it listens. User "user" / "pass" has full rights on
   --break-upload NAME --after N     the first STOR of NAME stops after N bytes
   --throttle BPS                    data connections move at most BPS bytes/s
   --always                          the breaks happen on every transfer, not once
+  --at-position                     an upload breaks at file position N, wherever
+                                    it started: a resumed one gets no further
 """
 import argparse
 import logging
@@ -27,6 +29,7 @@ from pyftpdlib.servers import FTPServer
 FAULTS = {}  # (mode letter, base name) -> bytes to let through; removed once used
 PAUSE = [0.5]
 ALWAYS = [False]
+AT_POSITION = [False]
 
 
 class BreakingFile:
@@ -35,6 +38,7 @@ class BreakingFile:
     def __init__(self, f, limit):
         self._f = f
         self._left = limit
+        self._limit = limit
 
     def read(self, size=-1):
         if self._left <= 0:
@@ -45,6 +49,8 @@ class BreakingFile:
         return data
 
     def write(self, data):
+        if AT_POSITION[0]:
+            self._left = self._limit - self._f.tell()
         if self._left <= 0:
             raise OSError(5, "simulated write failure")
         part = data[: self._left]
@@ -78,9 +84,11 @@ def main():
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--pause", type=float, default=0.5)
     parser.add_argument("--always", action="store_true")
+    parser.add_argument("--at-position", action="store_true")
     args = parser.parse_args()
     PAUSE[0] = args.pause
     ALWAYS[0] = args.always
+    AT_POSITION[0] = args.at_position
     if args.break_download:
         FAULTS[("r", args.break_download)] = args.after
     if args.break_upload:

@@ -291,7 +291,7 @@ TEST(FtpRequests, SingleCommandsOnTheirOwn)
         {&TCustomFtpCli::Quote, "NOOP", rqQuote, 0},
         {&TCustomFtpCli::Quote, "XYZ", rqQuote, 502},
         {&TCustomFtpCli::Rest, "/nonexistent/file", rqRest, 0},  // nothing to resume: no REST sent
-        {&TCustomFtpCli::Get, "out", rqGet, 500},  // a failed PASV: no RETR
+        {&TCustomFtpCli::Get, "out", rqGet, 502},  // PASV refused, then PORT refused: no RETR
     };
     r.ftp.SetPassive(true);
     r.ftp.HostFileName = "f";
@@ -307,7 +307,12 @@ TEST(FtpRequests, SingleCommandsOnTheirOwn)
     }
     EXPECT_EQ(r.ftp.SizeResult(), 123456789012);
     EXPECT_FALSE(r.doneInsideCall);
-    EXPECT_EQ(transcript(*server), (std::vector<std::string>{"RNFR f", "SIZE f", "NOOP", "XYZ", "PASV"}));
+    std::vector<std::string> sent = transcript(*server);
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent.back().rfind("PORT 127,0,0,1,", 0), 0u) << "a refused PASV falls back to PORT";
+    sent.pop_back();
+    EXPECT_EQ(sent, (std::vector<std::string>{"RNFR f", "SIZE f", "NOOP", "XYZ", "PASV"}));
+    EXPECT_TRUE(r.ftp.PassiveRefused());
 }
 
 TEST(FtpRequests, ServerClosingBeforeItsReplyIsNoSuccess)

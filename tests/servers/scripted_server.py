@@ -24,6 +24,10 @@ Actions (run in order):
   {"data_send_size": n}     send n bytes on the data connection
   {"data_recv": true}       read the data connection to its end ("DATA <n>")
   {"data_close": true}      close the data connection
+  {"stranger_send": text, "from": addr}
+                            from the local address addr, connect to the PORT
+                            address first, send text and close: a third party
+                            racing the server to the client's data port
 One session at a time; the server serves sessions until terminated.
 """
 import argparse
@@ -109,6 +113,15 @@ class Session:
                     break
                 total += b
             out("DATA " + total.decode("latin-1"))
+        elif "stranger_send" in a:
+            stranger = socket.create_connection(self.port_addr, timeout=10,
+                                                source_address=(a.get("from", "127.0.0.2"), 0))
+            try:
+                stranger.sendall(a["stranger_send"].encode("latin-1"))
+            except OSError:
+                pass
+            time.sleep(0.2)
+            stranger.close()
         elif "data_close" in a:
             if self.data:
                 self.data.close()

@@ -37,7 +37,7 @@ seccomp_sandbox=NO
 isolate=NO
 isolate_network=NO
 secure_chroot_dir={empty}
-port_enable=YES
+port_enable={port_enable}
 connect_from_port_20=NO
 pasv_enable=YES
 xferlog_enable=NO
@@ -56,6 +56,7 @@ def free_port():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
+    parser.add_argument("--passive-only", action="store_true", help="refuse PORT (port_enable=NO)")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     ftp = pwd.getpwnam("ftp")
@@ -72,7 +73,8 @@ def main():
     port = free_port()
     conf = os.path.join(work, "vsftpd.conf")
     with open(conf, "w") as f:
-        f.write(SETTINGS.format(port=port, root=root, empty=empty))
+        f.write(SETTINGS.format(port=port, root=root, empty=empty,
+                                port_enable="NO" if args.passive_only else "YES"))
     child = subprocess.Popen(["/usr/sbin/vsftpd", conf])
 
     def stop(*_):

@@ -238,7 +238,9 @@ TEST_F(ShellLiveFixture, AnAddressOnTheCommandLineConnectsAndTheStatusFollows)
     EXPECT_TRUE(shell->window().action("mnu_Disconnect")->isEnabled());
     shell->window().action("mnu_Disconnect")->trigger();
     ASSERT_TRUE(kivtest::waitUntil([&] { return !s.g_Connected && s.g_Status == engine::gsIdle; }));
-    EXPECT_TRUE(shell->window().hint(4).startsWith(QStringLiteral("Not connected")));
+    EXPECT_TRUE(shell->window().hint(4).startsWith(QStringLiteral("Disconnected")))
+        << shell->window().hint(4).toStdString();
+    EXPECT_TRUE(shell->window().windowTitle().startsWith(QStringLiteral("Not connected")));
 }
 
 TEST_F(ShellLiveFixture, ClosingDuringADownloadAsksFirst)

@@ -312,6 +312,21 @@ constexpr Text kTexts[] = {
     {3109, "SOCKS user"},
     {3110, "SOCKS password"},
 
+    // Transfers: refused folders, text mode, incomplete and retried transfers
+    {3200, "Could not enter the folder %s (%s): nothing queued for it runs elsewhere"},
+    {3201, "%s moves as text, so its size here differs from the server's: it is transferred again from the start"},
+    {3202, "%s cannot be resumed: the local file is larger than the remote file"},
+    {3203, "%s cannot be resumed: the remote file is larger than the local file"},
+    {3204, "%s is incomplete: %s of %s bytes arrived"},
+    {3205, "%s: %s bytes arrived where the listing shows %s; the listing may be out of date"},
+    {3206, "%s: cannot write the local file: %s"},
+    {3207, "%s: cannot read the local file: %s"},
+    {3208, "Trying %s again in %s s"},
+    {3209, "Gave up on %s after %s attempts that moved nothing: %s"},
+    {3210, "%s: the server ended the transfer with: %s"},
+    {3211, "Passive mode"},
+    {3212, "%s does not match the server's file: %s bytes arrived, the server has %s"},
+
     // ftp addresses and the listing cache
     {3300, "The address cannot be used:"},
     {3301, "it is not an ftp address"},
@@ -341,6 +356,9 @@ constexpr Text kTexts[] = {
     {3512, "Mask"},
     {3513, "Type the masks to load, for example *.txt;*.log"},
     {3514, "The site list was damaged; what could be read is loaded, the original is kept as"},
+
+    // The local pane
+    {3600, "Cannot read the local folder "},    // + folder + ": " + the system's words
 };
 static_assert(IsStrictlyAscending(kTexts));
 

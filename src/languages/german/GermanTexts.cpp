@@ -315,6 +315,21 @@ constexpr Text kTexts[] = {
     {3109, "SOCKS-Benutzer"},
     {3110, "SOCKS-Passwort"},
 
+    // Übertragungen: abgelehnte Ordner, Textmodus, unvollständige und wiederholte Übertragungen
+    {3200, "Der Ordner %s konnte nicht geöffnet werden (%s): nichts, was für ihn ansteht, läuft anderswo"},
+    {3201, "%s wird als Text übertragen, seine Größe hier weicht von der auf dem Server ab: es wird von vorn übertragen"},
+    {3202, "%s kann nicht fortgesetzt werden: die lokale Datei ist größer als die entfernte"},
+    {3203, "%s kann nicht fortgesetzt werden: die entfernte Datei ist größer als die lokale"},
+    {3204, "%s ist unvollständig: %s von %s Bytes sind angekommen"},
+    {3205, "%s: %s Bytes sind angekommen, die Auflistung zeigt %s; sie ist vielleicht veraltet"},
+    {3206, "%s: die lokale Datei kann nicht geschrieben werden: %s"},
+    {3207, "%s: die lokale Datei kann nicht gelesen werden: %s"},
+    {3208, "Neuer Versuch mit %s in %s s"},
+    {3209, "%s aufgegeben nach %s Versuchen, die nichts übertragen haben: %s"},
+    {3210, "%s: der Server hat die Übertragung beendet mit: %s"},
+    {3211, "Passiver Modus"},
+    {3212, "%s passt nicht zur Datei auf dem Server: %s Bytes sind angekommen, der Server hat %s"},
+
     // ftp-Adressen und der Zwischenspeicher der Listen
     {3300, "Die Adresse ist nicht verwendbar:"},
     {3301, "es ist keine ftp-Adresse"},
@@ -344,6 +359,9 @@ constexpr Text kTexts[] = {
     {3512, "Maske"},
     {3513, "Masken zum Laden eingeben, zum Beispiel *.txt;*.log"},
     {3514, "Die Serverliste war beschädigt; geladen ist, was lesbar war, das Original liegt in"},
+
+    // The local pane
+    {3600, "Lokaler Ordner nicht lesbar: "},    // + folder + ": " + the system's words
 };
 static_assert(IsStrictlyAscending(kTexts));
 

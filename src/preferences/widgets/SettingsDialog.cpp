@@ -47,7 +47,7 @@ enum {
     TextAutomatic = 1711, TextText = 1712, TextBinary = 1713, TextTextMasks = 1714,
     TextConnectionType = 3101, TextConnectionFirst = 3102, TextSocksHost = 3107, TextSocksPort = 3108,
     TextSocksUser = 3109, TextSocksPassword = 3110,
-    TextOwnId = 3504, TextCustomId = 3505, TextAdd = 3506, TextClear = 3507, TextMaskList = 3508,
+    TextPassive = 3211, TextOwnId = 3504, TextCustomId = 3505, TextAdd = 3506, TextClear = 3507, TextMaskList = 3508,
     TextIndexFiles = 3511,
 };
 
@@ -354,7 +354,9 @@ void SettingsDialog::buildTransferPage()
     }
     boxes->addStretch(1);
     grid->addLayout(boxes, 0, 0, 1, 5);
-    int row = 1;
+    boxPassive_ = checkBox(page, "box_passive", TextPassive);
+    grid->addWidget(boxPassive_, 1, 0, 1, 5);
+    int row = 2;
     for (int list = 0; list < TransferMaskListCount; ++list) {
         QLabel* l = label(page, list == 0 ? TextTextMasks : TextMaskList);
         if (list > 0) {
@@ -659,6 +661,7 @@ void SettingsDialog::loadControls()
             typeGroup_->button(box)->setChecked(true);
     if (!typeGroup_->checkedButton())
         typeGroup_->button(0)->setChecked(true);
+    boxPassive_->setChecked(p.PassiveMode);
     for (int i = 0; i < TransferMaskListCount; ++i)
         maskLists_[static_cast<std::size_t>(i)]->setText(screen(p.TransferMasks[static_cast<std::size_t>(i)]));
 
@@ -752,6 +755,7 @@ void SettingsDialog::btnApplyClick()
     }
     // 3. Transfer type and the mask lists.
     p.TransferType = TransferTypeOfBox[std::max(0, typeGroup_->checkedId())];
+    p.PassiveMode = boxPassive_->isChecked();
     for (int i = 0; i < TransferMaskListCount; ++i)
         p.TransferMasks[static_cast<std::size_t>(i)] = bytes(maskLists_[static_cast<std::size_t>(i)]->text());
     // 4. Filters; a changed one shows at once.

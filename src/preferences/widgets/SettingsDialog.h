@@ -179,6 +179,7 @@ private:
     std::array<QLineEdit*, 4> filterMasks_{};
     // Transfer
     QButtonGroup* typeGroup_ = nullptr;
+    QCheckBox* boxPassive_ = nullptr;
     std::array<QLineEdit*, TransferMaskListCount> maskLists_{};
     // User commands
     std::array<QLineEdit*, UserCommandCount> cmdLabels_{};

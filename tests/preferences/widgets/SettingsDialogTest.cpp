@@ -60,6 +60,7 @@ std::vector<Binding> bindings()
     flag("box_Connect", &Preferences::ConfirmDisconnect);
     flag("box_DragDrop", &Preferences::ConfirmDragDrop);
     flag("box_Download", &Preferences::ConfirmF5);
+    flag("box_passive", &Preferences::PassiveMode);
     text("edit_id4", &Preferences::CustomID1);
     text("edit_id5", &Preferences::CustomID2);
     text("edit_localdirs", &Preferences::LocalDirsMask);
