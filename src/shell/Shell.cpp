@@ -18,6 +18,7 @@
 #include "skins/SkinFolder.h"
 #include "skins/widgets/SkinTheme.h"
 #include "transport/WSocketResolve.h"
+#include "workspace/FilterDialog.h"
 #include "workspace/LogView.h"
 #include "workspace/MainWindow.h"
 #include "workspace/WindowUi.h"
@@ -291,16 +292,10 @@ void Shell::createSiteWindows()
         if (session_->g_Connected && session_->g_Status == engine::gsIdle)
             session_->v_FTPTryList();
     };
-    sh.askMask = [&ui, this](int caption, const std::string& initial) -> std::optional<std::string> {
-        engine::DialogStrings d;
-        d.caption = language::GetText(caption);
-        d.message = language::GetText(3512) + ":";
-        d.hint = language::GetText(3513);
-        d.input = initial;
-        if (ui.InputBox(d) != engine::DialogResult::Yes)
-            return std::nullopt;
-        return d.input;
-    };
+    filterDialog_ = std::make_unique<workspace::FilterDialog>(*theme_, window_.get());
+    filterDialog_->setFiltersPath(kiv::FiltersFilePath(platform::writableFolder()));
+    sh.loadMask = [this] { return filterDialog_->loadFilter(); };
+    sh.saveMask = [this](const std::string& masks) { filterDialog_->saveFilter(masks); };
     sh.message = message;
     settings_ = std::make_unique<preferences::SettingsDialog>(*theme_, p, std::move(sh), window_.get());
 

@@ -38,6 +38,7 @@ class CurrentSkin;
 class SkinTheme;
 }
 namespace workspace {
+class FilterDialog;
 class MainWindow;
 class WindowUi;
 }
@@ -128,6 +129,7 @@ private:
     std::unique_ptr<engine::Session> session_;
     std::unique_ptr<sites::SiteManager> siteManager_;
     std::unique_ptr<preferences::SettingsDialog> settings_;
+    std::unique_ptr<workspace::FilterDialog> filterDialog_;
     sites::QuickConnectBar* quickBar_ = nullptr;  // owned by the main window
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;

@@ -42,7 +42,7 @@ enum {
     TextApply = 730, TextClose = 740, TextLanguageHint = 761, TextPreviewHint = 770,
     TextUseProxy = 781, TextProxyHost = 782, TextProxyPort = 783,
     TextLocalDirs = 791, TextLocalFiles = 792, TextRemoteDirs = 793, TextRemoteFiles = 794, TextFilterHint = 795,
-    TextSaveMask = 796, TextLoadMask = 797, TextOk = 406, TextSave = 408, TextLoad = 409,
+    TextOk = 406, TextSave = 408, TextLoad = 409,
     TextCmdLabel = 1701, TextCmd = 1702, TextCmdHint1 = 1703, TextCmdHint2 = 1704,
     TextAutomatic = 1711, TextText = 1712, TextBinary = 1713, TextTextMasks = 1714,
     TextConnectionType = 3101, TextConnectionFirst = 3102, TextSocksHost = 3107, TextSocksPort = 3108,
@@ -388,13 +388,12 @@ void SettingsDialog::buildTransferPage()
                     edit->clear();
                     return;
                 }
-                if (!hooks_.askMask)
-                    return;
-                if (b == 1) {  // storing a named filter: the mask dialog keeps it
-                    hooks_.askMask(TextSaveMask, now);
+                if (b == 1) {
+                    if (hooks_.saveMask)
+                        hooks_.saveMask(now);
                     return;
                 }
-                const auto mask = hooks_.askMask(TextLoadMask, "*");
+                const auto mask = hooks_.loadMask ? hooks_.loadMask() : std::nullopt;
                 if (!mask)
                     return;
                 edit->setText(screen(b == 0 ? *mask : AppendMask(now, *mask)));

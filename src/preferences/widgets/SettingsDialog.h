@@ -67,8 +67,10 @@ struct SettingsHooks {
     std::function<bool(const std::string& fileName)> switchLanguage;
     std::function<void()> localMasksChanged;   // re-list the local pane
     std::function<void()> remoteMasksChanged;  // refresh the remote listing
-    // The mask dialog: a mask text for `captionText`, nothing when cancelled.
-    std::function<std::optional<std::string>(int captionText, const std::string& initial)> askMask;
+    // The named-filter chooser: the masks of a chosen filter (nothing when
+    // cancelled), and storing a list under a name.
+    std::function<std::optional<std::string>()> loadMask;
+    std::function<void(const std::string& masks)> saveMask;
     std::function<void(const engine::DialogStrings&)> message;
 };
 

@@ -388,6 +388,45 @@ TEST_F(SettingsTest, ALanguageThatCannotBeLoadedLeavesTheCurrentOneWithAMessage)
     EXPECT_EQ(shell->window().findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Connect"));
 }
 
+TEST_F(SettingsTest, MaskListButtonsGoThroughTheFilterChooser)
+{
+    ASSERT_TRUE(start());
+    Preferences& p = shell->prefs();
+    withDialog(SettingsDialog::Transfer, [&](SettingsDialog& d) {
+        auto* list = static_cast<QLineEdit*>(control(d, "edit_mask2"));
+        list->setText("*.log;*.md");
+        // Save: the chooser asks for a name and stores the list under it.
+        skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+            auto* name = box.findChild<QLineEdit*>("nameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText("notes");
+            click(box.findChild<QWidget*>("okButton"));
+        });
+        click(control(d, "btn_save2"));
+        click(control(d, "btn_clear2"));
+        EXPECT_EQ(list->text(), QString());
+        auto chooseNotes = [&] {
+            skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+                auto* filters = box.findChild<QListWidget*>("filterList");
+                ASSERT_NE(filters, nullptr);
+                const auto found = filters->findItems("notes", Qt::MatchStartsWith);
+                ASSERT_FALSE(found.isEmpty());
+                filters->setCurrentItem(found.front());
+                click(box.findChild<QWidget*>("okButton"));
+            });
+        };
+        chooseNotes();
+        click(control(d, "btn_load2"));
+        EXPECT_EQ(list->text(), QStringLiteral("*.log;*.md"));
+        list->setText("*.txt");
+        chooseNotes();
+        click(control(d, "btn_add2"));
+        EXPECT_EQ(list->text(), QStringLiteral("*.txt;*.log;*.md"));
+    }, "btnOk1");
+    EXPECT_EQ(p.TransferMasks[1], "*.txt;*.log;*.md");
+    EXPECT_TRUE(fs::exists(fs::path(app) / "filters.dat"));
+}
+
 TEST(SettingsRules, MasksJoinAListAsTyped)
 {
     EXPECT_EQ(preferences::AppendMask("", "*.log"), "*.log");
