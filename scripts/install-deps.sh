@@ -6,7 +6,7 @@ PACKAGES=(
   cmake g++ ninja-build pkg-config ccache
   qt6-base-dev qt6-qpa-plugins libgtest-dev
   python3-pyftpdlib vsftpd microsocks
-  xvfb fonts-liberation
+  xvfb fonts-liberation xdg-utils
   curl lftp time
 )
 missing=()

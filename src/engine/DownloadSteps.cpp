@@ -346,7 +346,7 @@ void Session::ViewRemoteFile(Viewer viewer)
     const std::string name = RemotePane.PaneItemName(RemotePane.selectedIndexes().front());
     if (RefuseUnsafeName(name))
         return;
-    const std::string temp = platform::applicationFolder() + "Temp";
+    const std::string temp = platform::cacheFolder() + "Temp";
     platform::MakePrivateFolder(temp);
     const std::string path = temp + "/" + TemporaryViewName(name);
     AppendStep((viewer == Viewer::System ? "View " : "View3 ") + path);

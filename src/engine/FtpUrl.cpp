@@ -350,8 +350,13 @@ std::string execArgument(const std::string& path)
     return escaped;
 }
 
+std::string readWhole(const QString& path);
+
+// Files that already say the same are left alone: the desktop's caches watch them.
 bool writeWhole(const QString& path, const std::string& data)
 {
+    if (QFileInfo(path).isFile() && readWhole(path) == data)
+        return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

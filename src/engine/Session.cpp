@@ -13,7 +13,7 @@ Session::Session(EngineFtp& ftp, EngineUi& ui, PreferenceValues& prefs, TextLook
       ui_(ui),
       prefs_(prefs),
       texts_(std::move(texts)),
-      log_(platform::applicationFolder() + "session.log", [this] { return prefs_.Text("User"); })
+      log_(platform::writableFolder() + "session.log", [this] { return prefs_.Text("User"); })
 {
     log_.SetUi(&ui_);
     log_.StartNewFile();

@@ -341,7 +341,7 @@ private:
     void ShowListingProgress();
     void ShowTransferProgress();
     kiv::ListingReceiver listingReceiver_{ListingLines};
-    kiv::ListingCache listingCache_{platform::applicationFolder()};
+    kiv::ListingCache listingCache_{platform::cacheFolder()};
     bool listingEnded_ = false;  // the last LIST ended with its closing reply
 
     // ---- transfers and file operations ----

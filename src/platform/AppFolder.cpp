@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -33,5 +35,37 @@ std::string applicationFolder()
 }
 
 void setApplicationFolder(const std::string& folder) { overriddenFolder() = withSeparator(folder); }
+
+// An installed copy carries a marker beside the program and never writes into
+// its folder, not even when root runs it.
+bool applicationFolderWritable()
+{
+    const std::string folder = applicationFolder();
+    return ::access(folder.c_str(), W_OK) == 0 && ::access((folder + InstalledMarkerFile).c_str(), F_OK) != 0;
+}
+
+namespace {
+
+std::string userFolder(const char* variable, const char* belowHome)
+{
+    QString base = QString::fromLocal8Bit(qgetenv(variable));
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + "/" + belowHome;
+    const QString folder = base + "/kivftp/";
+    QDir().mkpath(folder);
+    return folder.toStdString();
+}
+
+}  // namespace
+
+std::string writableFolder()
+{
+    return applicationFolderWritable() ? applicationFolder() : userFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string cacheFolder()
+{
+    return applicationFolderWritable() ? applicationFolder() : userFolder("XDG_CACHE_HOME", ".cache");
+}
 
 }  // namespace platform

@@ -5,15 +5,20 @@
 #include "engine/TFtpClientLink.h"
 #include "ftpclient/FtpCli.h"
 #include "language/Language.h"
+#include "language/LanguageList.h"
 #include "platform/AppFolder.h"
 #include "platform/CodePage.h"
 #include "platform/UserStore.h"
+#include "preferences/widgets/SettingsDialog.h"
+#include "sites/widgets/QuickConnectBar.h"
+#include "sites/widgets/SiteManager.h"
 #include "shell/PreferenceAdapter.h"
 #include "sites/Bookmarks.h"
 #include "skins/Skin.h"
 #include "skins/SkinFolder.h"
 #include "skins/widgets/SkinTheme.h"
 #include "transport/WSocketResolve.h"
+#include "workspace/FilterDialog.h"
 #include "workspace/LogView.h"
 #include "workspace/MainWindow.h"
 #include "workspace/WindowUi.h"
@@ -111,7 +116,7 @@ bool Shell::Start(const QStringList& arguments)
         options_.fatalMessage(*fatal);
         return false;
     }
-    QDir().mkpath(QString::fromStdString(app + "Temp"));
+    QDir().mkpath(QString::fromStdString(platform::cacheFolder() + "Temp"));
     createWindows();  // the session empties session.log as it is made
     if (options_.registerFtpHandler)
         engine::RegisterFtpHandler(QCoreApplication::applicationFilePath().toStdString(), app + "UrlIcon.ico");
@@ -123,10 +128,13 @@ bool Shell::Start(const QStringList& arguments)
         return language::CurrentLanguage().LoadLanguage(file);
     });
     writeOpeningLines(app);
-    preferences::PrepareSession(p, *sites_, app);
+    preferences::PrepareSession(p, *sites_, platform::writableFolder());
+    if (!sites_->DamagedCopy.empty())
+        session_->LogLine("Error : " + language::GetText(3514) + " " + sites_->DamagedCopy);
     window_->retranslate();
     restoreGeometry();
     loadSkin();
+    createSiteWindows();
     window_->show();
     ui_->SetLocalFolderBox(p.LastDir);
     session_->g_LocalDir = p.LastDir;
@@ -242,6 +250,123 @@ void Shell::showAbout()
                 language::GetText(3007) + ": " + skin_->name() + "\n" + language::GetText(3008) + ": " +
                 language::CurrentLanguage().LanguageName() + " (" + language::CurrentLanguage().FileName() + ")";
     ui_->MessageWindow(d);
+}
+
+void Shell::createSiteWindows()
+{
+    preferences::Preferences& p = prefs();
+    workspace::WindowUi& ui = *ui_;
+    auto message = [&ui](const engine::DialogStrings& d) { ui.MessageWindow(d); };
+
+    sites::SiteManagerHooks sm;
+    sm.yesNo = [&ui](const engine::DialogStrings& d) { return ui.YesNoDialog(d); };
+    sm.inputBox = [&ui](engine::DialogStrings& d) { return ui.InputBox(d); };
+    sm.message = message;
+    sm.sessionConnected = [this] { return session_->g_Connected; };
+    // The site manager's Connect also turns the FTP proxy off (SOCKS stays).
+    sm.connectToSite = [this](int index) {
+        prefs().UseProxy = false;
+        connectToBookmark(index);
+    };
+    sm.openWeb = [&ui](const std::string& url) { ui.ShellOpen(url); };
+    sm.tableChanged = [this] { window_->rebuildBookmarksMenu(); };
+    sm.anonymousId = [&p] { return p.AnonymousId; };
+    sm.lastDir = [&p] { return p.LastDir; };
+    siteManager_ = std::make_unique<sites::SiteManager>(*theme_, *sites_, std::move(sm));
+    std::int32_t top = 0, left = 0;
+    if (preferences::ReadConnectWindow(*store_, top, left))
+        siteManager_->move(left, top);
+
+    sites::QuickConnectHooks qc;
+    qc.load = [this] { return engine::LoadQuickConnect(*prefAdapter_); };
+    qc.connect = [this](const engine::QuickConnectFields& f) { session_->QuickConnect(f); };
+    qc.setShown = [this](bool shown) { window_->setQuickConnectShown(shown); };
+    qc.message = message;
+    quickBar_ = new sites::QuickConnectBar(*theme_, std::move(qc));
+    window_->setQuickConnectBar(quickBar_);
+
+    preferences::SettingsHooks sh;
+    sh.listSkins = [] { return skins::ListValidSkins(platform::applicationFolder() + "Skins"); };
+    sh.currentSkin = [this] { return skin_->name(); };
+    sh.skinPreview = [](const std::string& name) {
+        const std::string folder = skins::SkinFolderPath(platform::applicationFolder(), name);
+        return QImage(QString::fromStdString(skins::FindInFolder(folder, "SkinPreview.bmp")));
+    };
+    sh.changeSkin = [this](const std::string& name) { return ChangeSkin(name); };
+    sh.listLanguages = [] {
+        std::vector<preferences::LanguageChoice> out;
+        for (const language::LanguageEntry& e : language::ListLanguages(language::CurrentLanguage()))
+            out.push_back({e.fileName, e.languageName, e.info});
+        return out;
+    };
+    sh.currentLanguage = [] { return language::CurrentLanguage().FileName(); };
+    sh.switchLanguage = [this](const std::string& file) { return SwitchLanguage(file); };
+    sh.localMasksChanged = [&ui] { ui.ListLocalDir(); };
+    sh.remoteMasksChanged = [this] {
+        if (session_->g_Connected && session_->g_Status == engine::gsIdle)
+            session_->v_FTPTryList();
+    };
+    filterDialog_ = std::make_unique<workspace::FilterDialog>(*theme_, window_.get());
+    filterDialog_->setFiltersPath(kiv::FiltersFilePath(platform::writableFolder()));
+    sh.loadMask = [this] { return filterDialog_->loadFilter(); };
+    sh.saveMask = [this](const std::string& masks) { filterDialog_->saveFilter(masks); };
+    sh.message = message;
+    settings_ = std::make_unique<preferences::SettingsDialog>(*theme_, p, std::move(sh), window_.get());
+
+    workspace::MainWindowHooks& hooks = window_->hooks();
+    using C = workspace::Command;
+    using Page = preferences::SettingsDialog::Page;
+    hooks.extra[C::SiteManager] = [this] { siteManager_->open(); };
+    hooks.extra[C::Preferences] = [this] { settings_->showSettings(Page::Main); };
+    hooks.extra[C::Skins] = [this] { settings_->showSettings(Page::Skins); };
+    hooks.extra[C::Language] = [this] { settings_->showSettings(Page::Language); };
+    hooks.showQuickConnect = [this] { quickBar_->ShowQuickConnect(); };
+    window_->refreshCommands();
+    window_->rebuildBookmarksMenu();
+}
+
+bool Shell::ChangeSkin(const std::string& name)
+{
+    preferences::Preferences& p = prefs();
+    ShellSkinHost host(*session_, *ui_);
+    const std::string previous = skin_->name();
+    const std::string target = name.empty() ? previous : name;
+    if (target == previous) {
+        skin_->LoadSkin(p.SkinCursors, host);
+    } else if (!skin_->ChangeSkin(target, p.SkinCursors, host)) {
+        return false;
+    }
+    theme_->reload();
+    // Every file may be there and a bitmap still not read: the old skin stays.
+    if (!theme_->firstUnreadableBitmap().empty() && target != previous) {
+        skin_->ChangeSkin(previous, p.SkinCursors, host);
+        theme_->reload();
+        return false;
+    }
+    window_->applySkin();
+    return true;
+}
+
+bool Shell::SwitchLanguage(const std::string& fileName)
+{
+    const language::SwitchResult r =
+        language::CurrentLanguage().SwitchLanguage(fileName, [this] { retranslateAll(); });
+    return r != language::SwitchResult::Failed;
+}
+
+void Shell::retranslateAll()
+{
+    theme_->reload();
+    window_->retranslate();
+    if (siteManager_)
+        siteManager_->retranslate();
+    if (quickBar_)
+        quickBar_->retranslate();
+    if (settings_)
+        settings_->ReloadLang();
+    session_->UpdateCaption();
+    if (session_->g_Status == engine::gsIdle)
+        session_->ShowIdleStatus();
 }
 
 // ---- window states ----
@@ -365,7 +490,9 @@ void Shell::Shutdown()
     s.LogLine("Status : Current time is " + nowText());
     s.LogLine("Status : KivFTP Shutdown");
     window_->logList().flushNow();
-    sites_->SaveBookmarks(platform::applicationFolder());
+    sites_->SaveBookmarks(platform::writableFolder());
+    if (siteManager_)
+        preferences::WriteConnectWindow(*store_, siteManager_->y(), siteManager_->x());
     preferences::SetMainWindowBounds(p, static_cast<preferences::WindowState>(state_), normal_, boundsOf(*window_));
     p.QueueHeight = window_->queueHeightPercent();
     p.StatusHeight = preferences::ClampPanePercent(window_->statusHeightPercent());

@@ -25,7 +25,12 @@ class TFtpClient;
 namespace platform {
 class UserStore;
 }
+namespace preferences {
+class SettingsDialog;
+}
 namespace sites {
+class QuickConnectBar;
+class SiteManager;
 class SiteTable;
 }
 namespace skins {
@@ -33,6 +38,7 @@ class CurrentSkin;
 class SkinTheme;
 }
 namespace workspace {
+class FilterDialog;
 class MainWindow;
 class WindowUi;
 }
@@ -82,6 +88,15 @@ public:
     skins::SkinTheme& theme() { return *theme_; }
     preferences::Preferences& prefs() { return preferences::Prefs(); }
     QSystemTrayIcon* trayIcon() { return tray_.get(); }
+    sites::SiteManager& siteManager() { return *siteManager_; }
+    preferences::SettingsDialog& settings() { return *settings_; }
+    sites::QuickConnectBar& quickConnectBar() { return *quickBar_; }
+
+    // Switches to another skin, or reloads the current one (`name` empty);
+    // false, with the old skin still in place, when it cannot be drawn.
+    bool ChangeSkin(const std::string& name);
+    // Loads another language library and renews the texts of every window.
+    bool SwitchLanguage(const std::string& fileName);
 
 private:
     std::optional<std::string> fatalCheck(const std::string& appFolder) const;
@@ -91,6 +106,8 @@ private:
     void loadSkin();
     void connectToBookmark(int index);
     void showAbout();
+    void createSiteWindows();
+    void retranslateAll();
     void rememberNormalBounds();
     void showTray();
     void hideTray();
@@ -111,6 +128,10 @@ private:
     std::unique_ptr<engine::TFtpClientLink> link_;
     std::unique_ptr<PreferenceAdapter> prefAdapter_;
     std::unique_ptr<engine::Session> session_;
+    std::unique_ptr<sites::SiteManager> siteManager_;
+    std::unique_ptr<preferences::SettingsDialog> settings_;
+    std::unique_ptr<workspace::FilterDialog> filterDialog_;
+    sites::QuickConnectBar* quickBar_ = nullptr;  // owned by the main window
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
 };

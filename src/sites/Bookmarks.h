@@ -98,7 +98,11 @@ public:
     // A missing file leaves the table empty. A damaged one loads only the whole
     // records it holds, never more than MaxBookmarks, and a current index that
     // points outside what was loaded becomes -1.
+    // The original of a damaged file is first copied beside it, to
+    // "bookmarks.dat.damaged" (".damaged.1" ... when that exists); the copy's
+    // path is then in DamagedCopy.
     void LoadBookmarks(const std::string& folder = {});
+    std::string DamagedCopy;
     // Writes the used slots, whole, to "bookmarks.dat" in `folder`. Returns
     // false when the file could not be written (the caller may stay silent).
     bool SaveBookmarks(const std::string& folder = {}) const;

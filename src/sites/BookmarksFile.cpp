@@ -69,7 +69,7 @@ void getShort(const unsigned char* p, ShortString<N>& s)
 
 std::string bookmarksPath(const std::string& folder)
 {
-    std::string dir = folder.empty() ? platform::applicationFolder() : folder;
+    std::string dir = folder.empty() ? platform::writableFolder() : folder;
     if (dir.back() != '/')
         dir += '/';
     return dir + BookmarksFileName;
@@ -110,9 +110,50 @@ void ReadBookmarkRecord(const unsigned char* in, TBookmark& b)
     std::memcpy(b.Padding2.data(), in + OffPadding2, 2);
 }
 
+namespace {
+
+// Whether the file is anything but a whole table: a header, a count that the
+// table can hold and exactly that many records.
+bool looksDamaged(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff size = in.tellg();
+    if (size <= 0)
+        return false;
+    unsigned char header[4];
+    in.seekg(0);
+    if (size < 8 || !in.read(reinterpret_cast<char*>(header), 4))
+        return true;
+    const std::int32_t count = static_cast<std::int32_t>(getU32(header));
+    if (count < 0 || count > MaxBookmarks)
+        return true;
+    return size != static_cast<std::streamoff>(BookmarksHeaderSize + BookmarkRecordSize * static_cast<std::size_t>(count));
+}
+
+// A copy of a damaged file beside it, never over an earlier copy: the
+// table written at exit holds only what could be read.
+std::string keepDamagedCopy(const std::string& path)
+{
+    std::string copy = path + ".damaged";
+    for (int n = 1; std::ifstream(copy).good() && n < 1000; ++n)
+        copy = path + ".damaged." + std::to_string(n);
+    std::ifstream from(path, std::ios::binary);
+    std::ofstream to(copy, std::ios::binary | std::ios::trunc);
+    to << from.rdbuf();
+    return to.good() ? copy : std::string();
+}
+
+}  // namespace
+
 void SiteTable::LoadBookmarks(const std::string& folder)
 {
-    std::ifstream in(bookmarksPath(folder), std::ios::binary);
+    const std::string path = bookmarksPath(folder);
+    DamagedCopy.clear();
+    if (looksDamaged(path))
+        DamagedCopy = keepDamagedCopy(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return;
     unsigned char header[4];

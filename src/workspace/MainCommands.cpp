@@ -479,7 +479,12 @@ void MainWindow::onToolButton(skins::ToolButton button)
 {
     using TB = skins::ToolButton;
     switch (button) {
-    case TB::Connect: runCommand(C::Connect); break;
+    case TB::Connect:
+        if (hooks_.showQuickConnect && commandEnabled(C::Connect))
+            hooks_.showQuickConnect();
+        else
+            runCommand(C::Connect);
+        break;
     case TB::Disconnect: runCommand(C::Disconnect); break;
     case TB::Upload: runCommand(C::Upload); break;
     case TB::Download: runCommand(C::Download); break;

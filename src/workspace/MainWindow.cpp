@@ -284,4 +284,24 @@ void MainWindow::headerMaximizeOrRestore()
 
 bool MainWindow::movableByHeader() const { return !hooks_.state || hooks_.state() != 2; }
 
+void MainWindow::setQuickConnectBar(QWidget* bar)
+{
+    quickBar_ = bar;
+    QWidget* top = toolBar_->parentWidget();
+    bar->setParent(top);
+    auto* layout = static_cast<QVBoxLayout*>(top->layout());
+    layout->insertWidget(layout->indexOf(toolBar_) + 1, bar);
+    bar->hide();
+}
+
+void MainWindow::setQuickConnectShown(bool shown)
+{
+    if (!quickBar_)
+        return;
+    quickBar_->setVisible(shown);
+    toolBar_->setVisible(!shown);
+}
+
+bool MainWindow::quickConnectShown() const { return quickBar_ && !quickBar_->isHidden(); }
+
 }  // namespace workspace

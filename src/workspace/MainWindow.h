@@ -10,6 +10,7 @@
 #include "workspace/CommandRules.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QMenu>
 
 #include <array>
@@ -55,6 +56,8 @@ struct MainWindowHooks {
     std::function<void()> about;
     // Commands whose windows live elsewhere; absent ones stay disabled.
     std::map<Command, std::function<void()>> extra;
+    // The toolbar's Connect button: the quick-connect bar (without it, Connect).
+    std::function<void()> showQuickConnect;
 };
 
 class MainWindow : public skins::SkinnedWindow {
@@ -64,6 +67,8 @@ public:
     ~MainWindow() override;
 
     void attach(engine::Session& session, sites::SiteTable& sites, MainWindowHooks hooks);
+    // Hooks added once the windows that answer them exist (then refreshCommands()).
+    MainWindowHooks& hooks() { return hooks_; }
 
     LogListView& logList() { return *logList_; }
     QueueListView& queueList() { return *queueList_; }
@@ -104,6 +109,10 @@ public:
     void retranslate();
     void rebuildBookmarksMenu();
     void applySkin() override;
+    // The quick-connect bar stands in the toolbar's place while it is shown.
+    void setQuickConnectBar(QWidget* bar);
+    void setQuickConnectShown(bool shown);
+    bool quickConnectShown() const;
     // Copies the focused entry's name of pane 1 or 2 to the clipboard.
     void CopyName(int pane);
 
@@ -156,6 +165,7 @@ private:
 
     skins::SkinMenuBar* menuBar_ = nullptr;
     skins::SkinToolBar* toolBar_ = nullptr;
+    QPointer<QWidget> quickBar_;
     QSplitter* vertical_ = nullptr;    // panes above, log and queue below
     QSplitter* panes_ = nullptr;       // local | remote
     QSplitter* statusArea_ = nullptr;  // log above the queue

@@ -6,8 +6,13 @@
 #include "platform/AppFolder.h"
 #include "platform/UserStore.h"
 #include "preferences/Preferences.h"
+#include "preferences/widgets/SettingsDialog.h"
 #include "ServerProcess.h"
 #include "shell/Shell.h"
+#include "sites/widgets/QuickConnectBar.h"
+#include "sites/widgets/SiteManager.h"
+#include "skins/widgets/SkinToolBar.h"
+#include "skins/widgets/TMyBtn.h"
 #include "skins/widgets/SkinnedDialog.h"
 #include "TestSupport.h"
 #include "workspace/LogView.h"
@@ -17,6 +22,8 @@
 #include "workspace/WindowUi.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
@@ -93,6 +100,7 @@ private:
         engine::Session& s = sh.session();
         settle(300);
         grab(w, look, "main-disconnected");
+        siteWindows(sh, look);
 
         preferences::Preferences& p = sh.prefs();
         p.HostName = "127.0.0.1";
@@ -143,6 +151,66 @@ private:
         grab(w, look, "main-maximized");
         sh.SetWindowState(shell::StateNormal);
         sh.Shutdown();
+    }
+
+    // The site manager over the default tree, the quick-connect bar, every
+    // settings page and the skin preview at full size.
+    void siteWindows(shell::Shell& sh, const Look& look)
+    {
+        workspace::MainWindow& w = sh.window();
+        sites::SiteManager& m = sh.siteManager();
+        w.runCommand(workspace::Command::SiteManager);
+        QTreeWidget& tree = m.tree();
+        // Open the first two folders and select a site in the second.
+        int opened = 0;
+        int site = -1;
+        for (int i = 1; i < sh.sites().BookmarkCount && site < 0; ++i) {
+            const auto kind = sh.sites().Bookmarks[static_cast<std::size_t>(i)].Kind;
+            if (kind == sites::bkFolder && opened < 2 && (++opened, true))
+                m.itemOf(i)->setExpanded(true);
+            else if (kind == sites::bkSite && opened == 2)
+                site = i;
+        }
+        tree.setCurrentItem(m.itemOf(site));
+        tree.scrollToItem(m.itemOf(site), QAbstractItemView::PositionAtCenter);
+        settle(300);
+        grab(m, look, "site-manager");
+        m.close();
+
+        w.toolBar().button(skins::ToolButton::Connect)->clicked();
+        sh.quickConnectBar().hostEdit().setText("ftp.example.org");
+        settle(300);
+        grab(w, look, "quick-connect");
+        sh.quickConnectBar().CancelClicked();
+
+        using P = preferences::SettingsDialog;
+        const struct {
+            P::Page page;
+            const char* scene;
+        } pages[] = {
+            {P::Main, "settings-main"}, {P::Confirmation, "settings-confirmation"},
+            {P::Filter, "settings-filter"}, {P::Transfer, "settings-transfer"},
+            {P::UserCommands, "settings-usercommands"}, {P::Skins, "settings-skins"},
+            {P::Language, "settings-language"}, {P::Proxy, "settings-proxy"},
+        };
+        skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+            auto& d = static_cast<P&>(box);
+            for (const auto& pg : pages) {
+                d.selectPage(pg.page);
+                settle(250);
+                grab(d, look, pg.scene);
+            }
+            d.selectPage(P::Skins);
+            QTimer::singleShot(400, [this, look] {
+                if (QWidget* preview = QApplication::activeModalWidget()) {
+                    grab(*preview, look, "skin-preview");
+                    preview->close();
+                }
+            });
+            d.openPreviewWindow();
+            d.done(0);
+        });
+        w.runCommand(workspace::Command::Preferences);
     }
 
     void boxes(shell::Shell& sh, const Look& look)

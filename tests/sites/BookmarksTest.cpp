@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <cstring>
@@ -230,6 +232,44 @@ TEST_F(SitesFile, DamagedFilesLoadWholeRecordsOnly)
         EXPECT_EQ(t->CurrentBookmark, c.current) << c.what;
         EXPECT_EQ(t->Bookmarks.size(), static_cast<std::size_t>(BookmarkSlots)) << c.what;
     }
+}
+
+TEST_F(SitesFile, ADamagedFileIsCopiedBesideItBeforeAnythingIsLost)
+{
+    const std::string whole = le32(2) + le32(1) + records(2);
+    std::string garbage(10 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919u + 13u) >> 3);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"a whole table", whole, false},
+        {"count 0, 8 bytes", le32(0) + le32(-1), false},
+        {"truncated", whole.substr(0, whole.size() - 100), true},
+        {"bytes after the last record", whole + "xx", true},
+        {"negative count", le32(-5) + le32(0) + records(1), true},
+        {"binary garbage, 10 MB", garbage, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(fileName() + ".damaged");
+        kivtest::writeFile(fileName(), c.bytes);
+        auto t = reloaded();
+        EXPECT_EQ(std::filesystem::exists(fileName() + ".damaged"), c.copied);
+        EXPECT_EQ(t->DamagedCopy.empty(), !c.copied);
+        if (c.copied) {
+            EXPECT_EQ(kivtest::readFile(fileName() + ".damaged"), c.bytes);
+        }
+        EXPECT_LE(t->BookmarkCount, MaxBookmarks);
+    }
+    // A second damaged start keeps the first copy.
+    kivtest::writeFile(fileName(), "second");
+    auto t = reloaded();
+    EXPECT_EQ(t->DamagedCopy, fileName() + ".damaged.1");
+    EXPECT_EQ(kivtest::readFile(fileName() + ".damaged.1"), "second");
 }
 
 TEST_F(SitesFile, MissingFileLeavesTableEmpty)

@@ -342,6 +342,23 @@ constexpr Text kTexts[] = {
     {3400, "Yes"},
     {3401, "No"},
 
+    // Site manager, quick-connect bar and settings
+    {3500, "Error adding folder !"},
+    {3501, "Error adding site !"},
+    {3502, "The port must be a number from 1 to 65535. Not accepted:"},
+    {3503, "Choose the local folder"},
+    {3504, "KivFTP's own (kivftp@)"},
+    {3505, "Own identity"},
+    {3506, "Add"},
+    {3507, "Clear"},
+    {3508, "Mask list"},
+    {3509, "The skin could not be loaded; the current skin stays:"},
+    {3510, "The language library could not be loaded; the current language stays:"},
+    {3511, "Index files"},
+    {3512, "Mask"},
+    {3513, "Type the masks to load, for example *.txt;*.log"},
+    {3514, "The site list was damaged; what could be read is loaded, the original is kept as"},
+
     // The local pane
     {3600, "Cannot read the local folder "},    // + folder + ": " + the system's words
 };

@@ -345,6 +345,23 @@ constexpr Text kTexts[] = {
     {3400, "Ja"},
     {3401, "Nein"},
 
+    // Site manager, quick-connect bar and settings
+    {3500, "Fehler beim Anlegen des Ordners !"},
+    {3501, "Fehler beim Anlegen des Servers !"},
+    {3502, "Der Port muss eine Zahl von 1 bis 65535 sein. Nicht übernommen:"},
+    {3503, "Lokalen Ordner wählen"},
+    {3504, "Eigene von KivFTP (kivftp@)"},
+    {3505, "Eigene Kennung"},
+    {3506, "Hinzufügen"},
+    {3507, "Leeren"},
+    {3508, "Maskenliste"},
+    {3509, "Der Skin ließ sich nicht laden; der bisherige bleibt:"},
+    {3510, "Die Sprachbibliothek ließ sich nicht laden; die bisherige Sprache bleibt:"},
+    {3511, "Indexdateien"},
+    {3512, "Maske"},
+    {3513, "Masken zum Laden eingeben, zum Beispiel *.txt;*.log"},
+    {3514, "Die Serverliste war beschädigt; geladen ist, was lesbar war, das Original liegt in"},
+
     // The local pane
     {3600, "Lokaler Ordner nicht lesbar: "},    // + folder + ": " + the system's words
 };

@@ -31,8 +31,9 @@ constexpr int ToolBtn = 50, ToolBtnY = 7, ToolIcon = 30;
 constexpr int StatusH = 24, Status1 = 464, Status2 = 40, Status3 = 20;
 constexpr int SimpleH = 22;
 constexpr int DialogBtnW = 84, DialogBtnH = 26;
-constexpr int BookBtnW = 72, BookBtnH = 28;
-constexpr int BookPanelW = 310, BookPanelH = 310;
+// Two columns of four buttons, wide enough for their captions in either language.
+constexpr int BookBtnW = 144, BookBtnH = 28;
+constexpr int BookPanelW = 310, BookPanelH = 376;
 
 const char* const ToolNames[12] = {"Connect", "Disconnect", "Upload", "Download", "Abort", "Refresh",
                                    "Delete", "MkDir", "View", "Rename", "Skin", "Exit"};
@@ -548,20 +549,21 @@ std::string skinIni(const Design& d)
         int col, row;
     } buttons[8] = {
         {"Folder", "BookmarksNewFolder.bmp", 0, 0}, {"Site", "BookmarksNewFTP.bmp", 1, 0},
-        {"WebSite", "BookmarksNewWeb.bmp", 2, 0},   {"Separator", "BookmarksNewSeparator.bmp", 3, 0},
-        {"URL", "BookmarksAddUrl.bmp", 0, 1},       {"Delete", "BookmarksDelete.bmp", 1, 1},
-        {"Connect", "BookmarksConnect.bmp", 2, 1},  {"Close", "BookmarksClose.bmp", 3, 1},
+        {"WebSite", "BookmarksNewWeb.bmp", 0, 1},   {"Separator", "BookmarksNewSeparator.bmp", 1, 1},
+        {"URL", "BookmarksAddUrl.bmp", 0, 2},       {"Delete", "BookmarksDelete.bmp", 1, 2},
+        {"Connect", "BookmarksConnect.bmp", 0, 3},  {"Close", "BookmarksClose.bmp", 1, 3},
     };
     for (const auto& b : buttons)
-        s += line(b.key, b.file) + line(std::string(b.key) + "X", 8 + b.col * (BookBtnW + 2))
-             + line(std::string(b.key) + "Y", 236 + b.row * (BookBtnH + 8));
+        s += line(b.key, b.file) + line(std::string(b.key) + "X", 8 + b.col * (BookBtnW + 6))
+             + line(std::string(b.key) + "Y", 236 + b.row * (BookBtnH + 6));
     const char* fields[7] = {"Label", "Host", "User", "Password", "Port", "Local", "Remote"};
     for (int i = 0; i < 7; ++i) {
         const std::string f = fields[i];
         const int y = 14 + i * 30;
-        s += line("Edit_" + f + "_X", 104) + line("Edit_" + f + "_Y", y)
-             + line("Edit_" + f + "_Width", f == "Port" ? 70 : 196);
-        s += line("Label_" + f + "_X", 96) + line("Label_" + f + "_Y", y + 3) + line("Label_" + f + "_Align", "Right")
+        // The labels end at 118, room for the longest German caption.
+        s += line("Edit_" + f + "_X", 124) + line("Edit_" + f + "_Y", y)
+             + line("Edit_" + f + "_Width", f == "Port" ? 70 : 178);
+        s += line("Label_" + f + "_X", 118) + line("Label_" + f + "_Y", y + 3) + line("Label_" + f + "_Align", "Right")
              + line("Label_" + f + "_Color", hex(d.dialogText));
     }
 
