@@ -35,6 +35,7 @@ class SkinTheme;
 namespace workspace {
 class MainWindow;
 class WindowUi;
+class WorkspaceWindows;
 }
 
 namespace shell {
@@ -76,6 +77,7 @@ public:
     bool started() const { return started_; }
     workspace::MainWindow& window() { return *window_; }
     workspace::WindowUi& ui() { return *ui_; }
+    workspace::WorkspaceWindows& windows() { return *windows_; }
     engine::Session& session() { return *session_; }
     kiv::TFtpClient& client() { return *client_; }
     sites::SiteTable& sites() { return *sites_; }
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<engine::TFtpClientLink> link_;
     std::unique_ptr<PreferenceAdapter> prefAdapter_;
     std::unique_ptr<engine::Session> session_;
+    std::unique_ptr<workspace::WorkspaceWindows> windows_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
 };
