@@ -388,6 +388,31 @@ TEST_F(ViewsFixture, AnEditedCopyGoesBackWhenTheUserSaysYes)
         return kivtest::readFile(served + "/edit/doc.txt") == "short\n" && idleConnected();
     }));
     EXPECT_FALSE(fs::exists(served + "/perm/doc.txt"));
+
+    // The watch ends with the session.
+    s().ResetSession();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return views().editWatcher().watchedCount() == 0; }));
+}
+
+TEST_F(ViewsFixture, AnUploadBackThatFailsSaysWhereTheCopyIs)
+{
+    // Anonymous sessions of the test server may only read: STOR is refused.
+    connectTo("ftp://127.0.0.1:" + std::to_string(server->port()) + "/edit/");
+    std::string opened;
+    shell->ui().openFileWithDesktop = [&](const std::string& path, std::function<void(bool)> done) {
+        opened = path;
+        done(true);
+    };
+    selectOnly(s().RemotePane, {"doc.txt"});
+    w().setActivePane(2);
+    ASSERT_TRUE(w().runCommand(Command::Edit));
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !opened.empty() && idleConnected(); }));
+    answerNextBoxWith("yesButton");
+    kivtest::writeFile(opened, "my precious edit\n");
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !logLinesWith("not uploaded").empty(); }));
+    EXPECT_NE(logLinesWith("not uploaded")[0].find(opened), std::string::npos);
+    EXPECT_EQ(kivtest::readFile(opened), "my precious edit\n");
+    EXPECT_EQ(kivtest::readFile(served + "/edit/doc.txt"), "original\n");
 }
 
 TEST_F(ViewsFixture, BrowserShowsLocalPagesAndOffersWebAddressesToTheDesktop)
