@@ -36,13 +36,16 @@ private:
     std::string bitmap_;
 };
 
-// Labels and check boxes on a skinned panel take the dialogs' text colour
-// and the menu font.
+// Labels, check boxes and fields on a skinned panel take the dialogs' text
+// colours and the menu font.
 inline void StyleOnPanel(QWidget& w, const skins::SkinTheme& theme)
 {
     QPalette pal = w.palette();
     pal.setColor(QPalette::WindowText, skins::SkinTheme::color(theme.values().dialogs.text));
     pal.setColor(QPalette::Text, skins::SkinTheme::color(theme.values().dialogs.text));
+    // Boxes and fields draw on the dialogs' text background, so the text
+    // colour of a dark skin stays readable.
+    pal.setColor(QPalette::Base, skins::SkinTheme::color(theme.values().dialogs.textBackground));
     w.setPalette(pal);
     w.setFont(theme.font(theme.values().menu.font, skins::SkinTheme::FontUnit::Pixels));
 }

@@ -98,7 +98,7 @@ void WorkspaceWindows::localAttributes()
     for (int i : selected)
         old.push_back(std::atoi(pane.PaneItemRights(i).c_str()));
     std::string attr = LocalAttrString(old);
-    if (attributes_->ask(attr, theme_.text(TextAttributes), theme_.decode(session_.StatusField(0))) != 1)
+    if (attributes_->ask(attr, theme_.text(TextAttributes), theme_.decode(session_.StatusField(4))) != 1)
         return;
     for (std::size_t k = 0; k < selected.size(); ++k) {
         const int now = NewLocalAttributes(attr, old[k]);
@@ -121,7 +121,7 @@ void WorkspaceWindows::remoteAttributes()
         rights.push_back(pane.PaneItemRights(i));
     }
     std::string attr = RemoteAttrString(rights);
-    if (attributes_->ask(attr, theme_.text(TextAttributes), theme_.decode(s.StatusField(0))) != 1)
+    if (attributes_->ask(attr, theme_.text(TextAttributes), theme_.decode(s.StatusField(4))) != 1)
         return;
     // Run order: the commands from the last entry to the first, then the listing.
     const std::vector<std::string> steps = ChmodSteps(attr, names, rights);

@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "workspace/BrowserWindow.h"
+#include "workspace/PaneListView.h"
 #include "workspace/ViewerWindow.h"
 #include "workspace/WorkspaceWindows.h"
 
@@ -107,6 +109,12 @@ private:
         kivtest::waitUntil([&] { return s.g_Connected && s.g_Status == engine::gsIdle; }, 15000);
         settle(300);
         grab(w, look, "main-connected");
+        // The descriptions of the folder's index, scrolled into view.
+        QScrollBar* sideways = w.paneView(2).horizontalScrollBar();
+        sideways->setValue((s.RemoteNameWidth + 200) / 10);
+        settle(200);
+        grab(w, look, "main-descriptions");
+        sideways->setValue(0);
 
         for (const char* name : {"large.bin", "second.bin"}) {
             const int i = s.RemotePane.indexOfName(name);
