@@ -126,7 +126,7 @@ void Session::v_FTPListComplete()
             LogLine("Status : " + GetText(3306) + " " + std::to_string(cache.refusedBytes()));
     }
     g_UseListCache = true;
-    // Hand-over to the index files: the index state is cleared here.
+    ResetIndexState();
 
     FolderBox.Update(g_RemoteDir);
     kiv::RemoteMasks masks;
@@ -143,8 +143,7 @@ void Session::v_FTPListComplete()
     std::vector<std::string>().swap(ListingLines);
     ui_.PaneChanged(kiv::RemotePane);
 
-    // Hand-over to the index files: an index among the entries queues
-    // "GetIndex" when automatic index loading is on.
+    IndexSearch();
     v_FTPNext();
 }
 

@@ -223,6 +223,21 @@ public:
     static std::string DurationText(long long seconds);
     kiv::ListingCache& ListingCacheFiles();
 
+    // ---- index files ----
+    bool IndexFound = false;        // an index is among the current listing's entries
+    std::string IndexName;          // its name as listed
+    std::int64_t IndexSize = 0;     // its listed size
+    std::string IndexDate;          // its listed date: a kept copy is used while it matches
+    std::string IndexFile;          // the local copy in Temp
+    bool IndexProcessed = false;    // the current listing's index has been applied
+    bool DescriptionsShown = false; // an entry of the current listing got a description
+    void ResetIndexState();
+    // After a listing: looks for an index and queues "GetIndex" when allowed.
+    void IndexSearch();
+    void v_FTPGetIndex();
+    void v_FTPCheckIndexDownload();
+    void v_ProcessIndex();
+
     // ---- transfers and file operations ----
     // The local pane's entries; the window lists the local folder into it.
     kiv::PaneModel LocalPane{kiv::LocalPane};
@@ -262,6 +277,10 @@ public:
     void v_FTPReDownload();
     void v_ViewFile(const std::string& path, bool asStep);
     void v_ViewFileInternal(const std::string& path, bool asStep);
+    // Queues the upload of an edited temporary copy to the folder and name
+    // it came from, replacing the server's file. False when the engine is
+    // not connected and idle.
+    bool UploadEditedCopy(const std::string& local, const std::string& dir, const std::string& name);
     // Upload pipeline.
     void v_FTPUploadNext();
     void v_FTPUpload(const std::string& local, std::string remote, int action);

@@ -57,9 +57,8 @@ const std::vector<Session::StepEntry>& Session::StepTable()
         {"DeleteNext", false, false, [](Session& s, const std::string&) { s.v_FTPDeleteNext(); }},
         {"CheckDelete", false, false, [](Session& s, const std::string&) { s.v_FTPCheckDelete(); }},
         {"RenameNext", false, false, [](Session& s, const std::string&) { s.v_FTPRenameNext(); }},
-        {"GetIndex", false, false, [](Session& s, const std::string& a) { s.NotBuiltYet(a); }},      // v_FTPGetIndex
-        {"CheckIndexDownload", false, false,
-         [](Session& s, const std::string& a) { s.NotBuiltYet(a); }},                               // v_FTPCheckIndexDownload
+        {"GetIndex", false, false, [](Session& s, const std::string&) { s.v_FTPGetIndex(); }},
+        {"CheckIndexDownload", false, false, [](Session& s, const std::string&) { s.v_FTPCheckIndexDownload(); }},
         {"CMD ", true, false, [](Session& s, const std::string& a) { s.v_FTPCustomExec(a); }},
         {"v_Connect", false, false, [](Session& s, const std::string&) { s.v_Connect(); }},
         {"CheckConnect", false, false, [](Session& s, const std::string&) { s.v_CheckConnect(); }},

@@ -21,7 +21,9 @@
 #include "workspace/FilterDialog.h"
 #include "workspace/LogView.h"
 #include "workspace/MainWindow.h"
+#include "workspace/BrowserWindow.h"
 #include "workspace/WindowUi.h"
+#include "workspace/WorkspaceWindows.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -40,10 +42,7 @@ constexpr const char* EnglishMissing = "Fatal error: english.dll not found";
 constexpr const char* CloseCaption = "Exit KivFTP";
 constexpr const char* DownloadRunning = "Download is in progress. Break connection?";
 constexpr const char* UploadRunning = "Upload is in progress. Break connection?";
-constexpr int TextRestore = 3000;
-// The web pages of site bookmarks show in the desktop's browser until the
-// program has a browser window of its own.
-constexpr const char* AboutBrowserEngine = "Web pages: the desktop's browser";  // the tray menu's "&Restore"
+constexpr int TextRestore = 3000;  // the tray menu's "&Restore"
 constexpr int TextExit = 204;
 
 std::string nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString(); }
@@ -174,6 +173,8 @@ void Shell::createWindows()
     hooks.connectToBookmark = [this](int i) { connectToBookmark(i); };
     hooks.askInput = [this](engine::DialogStrings& d) { return ui_->InputBox(d); };
     hooks.about = [this] { showAbout(); };
+    windows_ = std::make_unique<workspace::WorkspaceWindows>(*window_, *ui_, *theme_, *session_);
+    windows_->addHooks(hooks);
     window_->attach(*session_, *sites_, std::move(hooks));
 }
 
@@ -228,6 +229,10 @@ void Shell::connectToBookmark(int index)
     if (!sites_->isUsed(index))
         return;
     const sites::TBookmark& b = sites_->Bookmarks[static_cast<std::size_t>(index)];
+    if (b.Kind == sites::bkWeb) {
+        sites_->OpenWebBookmark(index, [this](const std::string& url) { windows_->OpenBrowser(url); });
+        return;
+    }
     if (b.Kind != sites::bkSite)
         return;
     sites_->CurrentBookmark = index;
@@ -246,7 +251,7 @@ void Shell::showAbout()
 {
     engine::DialogStrings d;
     d.caption = language::GetText(254);
-    d.message = language::GetText(1) + "\n" + "Qt " + qVersion() + "\n" + AboutBrowserEngine + "\n" +
+    d.message = language::GetText(1) + "\n" + "Qt " + qVersion() + "\n" + "Web pages: " + workspace::BrowserWindow::EngineName() + "\n" +
                 language::GetText(3007) + ": " + skin_->name() + "\n" + language::GetText(3008) + ": " +
                 language::CurrentLanguage().LanguageName() + " (" + language::CurrentLanguage().FileName() + ")";
     ui_->MessageWindow(d);

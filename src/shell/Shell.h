@@ -41,6 +41,7 @@ namespace workspace {
 class FilterDialog;
 class MainWindow;
 class WindowUi;
+class WorkspaceWindows;
 }
 
 namespace shell {
@@ -82,6 +83,7 @@ public:
     bool started() const { return started_; }
     workspace::MainWindow& window() { return *window_; }
     workspace::WindowUi& ui() { return *ui_; }
+    workspace::WorkspaceWindows& windows() { return *windows_; }
     engine::Session& session() { return *session_; }
     kiv::TFtpClient& client() { return *client_; }
     sites::SiteTable& sites() { return *sites_; }
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<preferences::SettingsDialog> settings_;
     std::unique_ptr<workspace::FilterDialog> filterDialog_;
     sites::QuickConnectBar* quickBar_ = nullptr;  // owned by the main window
+    std::unique_ptr<workspace::WorkspaceWindows> windows_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
 };

@@ -53,6 +53,8 @@ void MainWindow::paneChanged(int pane)
         return;
     if (pane == 2) {
         remoteList_->setNameWidth(session_->RemoteNameWidth);
+        remoteList_->setDescriptionsShown(session_->IndexProcessed && session_->DescriptionsShown &&
+                                          !session_->RemotePane.empty());
         remoteList_->modelReset();
         updateRemoteFolderBox();
     } else {

@@ -81,6 +81,7 @@ void PaneListView::setDescriptionsShown(bool shown)
     descriptions_ = shown;
     setHorizontalScrollBarPolicy(shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setRange(0, shown ? 100 : 0);
+    horizontalScrollBar()->setValue(0);
     viewport()->update();
 }
 

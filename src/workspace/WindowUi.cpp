@@ -7,7 +7,10 @@
 #include "workspace/MainWindow.h"
 #include "workspace/PaneListView.h"
 
+#include "platform/AppFolder.h"
+
 #include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 
 namespace workspace {
@@ -23,6 +26,22 @@ WindowUi::WindowUi(MainWindow& window, skins::SkinTheme& theme)
         const QString t = QString::fromStdString(target);
         const QUrl url = t.contains(QStringLiteral("://")) ? QUrl(t) : QUrl::fromLocalFile(t);
         return QDesktopServices::openUrl(url);
+    };
+    // The toolkit's own open call reports success as soon as it has started a
+    // process; only xdg-open's exit status tells whether a program took the file.
+    openFileWithDesktop = [this](const std::string& path, std::function<void(bool)> done) {
+        auto* process = new QProcess(&window_);
+        QObject::connect(process, &QProcess::finished, &window_, [process, done](int code, QProcess::ExitStatus how) {
+            done(how == QProcess::NormalExit && code == 0);
+            process->deleteLater();
+        });
+        QObject::connect(process, &QProcess::errorOccurred, &window_, [process, done](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart) {
+                done(false);
+                process->deleteLater();
+            }
+        });
+        process->start(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
     };
 }
 
@@ -78,17 +97,32 @@ void WindowUi::PaneChanged(int pane) { window_.paneChanged(pane); }
 
 void WindowUi::ShellOpen(const std::string& target)
 {
-    if (openWithDesktop)
-        openWithDesktop(target);
+    if (target.find("://") != std::string::npos || !openFileWithDesktop) {
+        if (openWithDesktop)
+            openWithDesktop(target);
+        return;
+    }
+    // A temporary copy the last download just made is a remote file opened
+    // for editing.
+    const std::string temp = platform::applicationFolder() + "Temp/";
+    if (session_ && editedCopyOpened && target == session_->g_CurLocal && target.rfind(temp, 0) == 0)
+        editedCopyOpened(target, session_->g_RemoteDir, session_->g_CurRemote);
+    openFileWithDesktop(target, [this, target](bool opened) {
+        if (opened || !session_)
+            return;
+        session_->LogLine("Error : " + session_->TextWith(371, {target}));
+        ViewFileInternal(target);
+    });
 }
 
 void WindowUi::AddRecentDocument(const std::string&) {}
 
 void WindowUi::ViewFileInternal(const std::string& path)
 {
-    // The program's own viewer window comes with the viewer work; until then
-    // the desktop shows the file.
-    ShellOpen(path);
+    if (viewInternally)
+        viewInternally(path);
+    else if (openWithDesktop)
+        openWithDesktop(path);
 }
 
 void WindowUi::ListLocalDir() { window_.listLocalFolder(); }

@@ -32,6 +32,14 @@ public:
 
     // Opens documents and addresses; the desktop's handler unless replaced (tests).
     std::function<bool(const std::string& target)> openWithDesktop;
+    // Opens a local file with the desktop's program and tells whether that
+    // worked; xdg-open unless replaced (tests).
+    std::function<void(const std::string& path, std::function<void(bool opened)> done)> openFileWithDesktop;
+    // The program's own viewer; the desktop's program until one is given.
+    std::function<void(const std::string& path)> viewInternally;
+    // A temporary copy of a remote file was handed to the desktop's program
+    // for editing: (local copy, remote folder, remote name).
+    std::function<void(const std::string&, const std::string&, const std::string&)> editedCopyOpened;
     // The application's title follows the task-bar title (Part of the chrome).
     std::function<void(const std::string& title)> taskbarTitleChanged;
 

@@ -28,7 +28,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
+
+#include "workspace/BrowserWindow.h"
+#include "workspace/PaneListView.h"
+#include "workspace/ViewerWindow.h"
+#include "workspace/WorkspaceWindows.h"
 
 #include <filesystem>
 #include <fstream>
@@ -63,6 +69,10 @@ public:
         kivtest::writeFile(served + "/pub/large.bin", std::string(8 * 1024 * 1024, 'l'));
         kivtest::writeFile(served + "/pub/second.bin", std::string(1024 * 1024, 'l'));
         kivtest::writeFile(served + "/pub/docs/notes.txt", "line one\nline two\n");
+        kivtest::writeFile(served + "/pub/00index.txt", "sample.bin    A sample of the demo data\n"
+                                                        "large.bin     Eight megabytes to download\n"
+                                                        "second.bin    One more file\n"
+                                                        "docs/         Notes and documents\n");
         server_ = kivtest::startPyFtpd(served, {"--throttle", "300000"});
         if (!server_ || !server_->started())
             return false;
@@ -112,6 +122,12 @@ private:
         kivtest::waitUntil([&] { return s.g_Connected && s.g_Status == engine::gsIdle; }, 15000);
         settle(300);
         grab(w, look, "main-connected");
+        // The descriptions of the folder's index, scrolled into view.
+        QScrollBar* sideways = w.paneView(2).horizontalScrollBar();
+        sideways->setValue((s.RemoteNameWidth + 200) / 10);
+        settle(200);
+        grab(w, look, "main-descriptions");
+        sideways->setValue(0);
 
         // A selection in the remote pane while the local pane has the focus.
         for (const char* name : {"docs", "sample.bin"})
@@ -145,6 +161,7 @@ private:
         boxes(sh, look);
         s.mnu_AbortClick();
         kivtest::waitUntil([&] { return s.g_Status == engine::gsIdle; }, 15000);
+        views(sh, look, local);
 
         sh.SetWindowState(shell::StateMaximized);
         settle(300);
@@ -270,6 +287,41 @@ private:
         const QString file = QString::fromStdString(out_ + "/" + scene + "-" + look.tag + ".png");
         if (shot.save(file))
             std::cout << file.toStdString() << "\n";
+    }
+
+    void views(shell::Shell& sh, const Look& look, const std::string& local)
+    {
+        engine::Session& s = sh.session();
+        workspace::MainWindow& w = sh.window();
+        workspace::WorkspaceWindows& views = sh.windows();
+        s.RemotePane.clearSelection();
+        for (const char* name : {"sample.bin", "large.bin"})
+            if (const int i = s.RemotePane.indexOfName(name); i >= 0)
+                s.RemotePane.setSelected(i, true);
+        w.setActivePane(2);
+        shootBox(look, "attributes-remote", [&] { views.Attributes(); });
+        w.listLocalFolder();
+        s.LocalPane.clearSelection();
+        if (const int i = s.LocalPane.indexOfName("photo.jpg"); i >= 0)
+            s.LocalPane.setSelected(i, true);
+        w.setActivePane(1);
+        shootBox(look, "attributes-local", [&] { views.Attributes(); });
+        shootBox(look, "dirinfo", [&] { views.ShowDirInfo(); });
+
+        kivtest::writeFile(local + "/readme.txt", "KivFTP viewer\n\nThe quick brown fox jumps over the lazy dog.\n"
+                                                  "Umlaute: \xc3\xa4\xc3\xb6\xc3\xbc \xc3\x9f\n");
+        views.ShowFileInViewer(local + "/readme.txt");
+        settle(300);
+        grab(views.viewer(), look, "viewer");
+        views.viewer().hide();
+
+        kivtest::writeFile(local + "/page.html",
+                           "<html><head><title>KivFTP page</title></head><body><h2>A local page</h2>"
+                           "<p>Bookmarks of web pages open here.</p><p><a href=\"page.html\">A link</a></p></body></html>");
+        views.OpenBrowser("file://" + local + "/page.html");
+        settle(300);
+        grab(views.browser(), look, "browser");
+        views.browser().hide();
     }
 
     // Shows a box, grabs it once it is painted, then closes it as Escape would.

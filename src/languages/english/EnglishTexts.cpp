@@ -361,6 +361,9 @@ constexpr Text kTexts[] = {
 
     // The local pane
     {3600, "Cannot read the local folder "},    // + folder + ": " + the system's words
+    {3700, "This page cannot be shown here: %s\n\rOpen it in the desktop's web browser?"},
+    {3701, "%s was saved. Upload it back to %s, replacing the file on the server?"},
+    {3702, "The edited copy was not uploaded; it is kept at %s"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

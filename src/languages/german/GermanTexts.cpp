@@ -364,6 +364,9 @@ constexpr Text kTexts[] = {
 
     // The local pane
     {3600, "Lokaler Ordner nicht lesbar: "},    // + folder + ": " + the system's words
+    {3700, "Diese Seite kann hier nicht angezeigt werden: %s\n\rIm Webbrowser des Desktops öffnen?"},
+    {3701, "%s wurde gespeichert. Zurück nach %s hochladen und die Datei auf dem Server ersetzen?"},
+    {3702, "Die bearbeitete Kopie wurde nicht hochgeladen; sie liegt unter %s"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
