@@ -325,6 +325,11 @@ void Shell::createSiteWindows()
     hooks.extra[C::Preferences] = [this] { settings_->showSettings(Page::Main); };
     hooks.extra[C::Skins] = [this] { settings_->showSettings(Page::Skins); };
     hooks.extra[C::Language] = [this] { settings_->showSettings(Page::Language); };
+    hooks.extra[C::Filters] = [this] { settings_->showSettings(Page::Filter); };
+    if (QAction* define = window_->action(QStringLiteral("mnu_define"))) {
+        define->setEnabled(true);
+        QObject::connect(define, &QAction::triggered, [this] { settings_->showSettings(Page::UserCommands); });
+    }
     hooks.showQuickConnect = [this] { quickBar_->ShowQuickConnect(); };
     window_->refreshCommands();
     window_->rebuildBookmarksMenu();

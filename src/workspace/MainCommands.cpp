@@ -100,7 +100,8 @@ void MainWindow::buildMenus()
     QAction* define = userCommandsMenu_->addAction(QString());
     define->setObjectName("mnu_define");
     texts_.emplace_back(define, TextDefine);
-    define->setEnabled(false);  // the settings dialog's user-command page
+    actionsByName_["mnu_define"] = define;
+    define->setEnabled(false);  // until the settings dialog's user-command page is there
     userCommandsMenu_->addSeparator();
     for (int n = 1; n <= 9; ++n) {
         auto* a = new QAction(userCommandsMenu_);
