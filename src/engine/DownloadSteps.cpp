@@ -153,7 +153,7 @@ void Session::ResetTransferProgress()
 // Makes remote/local the running transfer, `checkStep` the step that judges its
 // end, and hands both names to the client; the request itself is the caller's.
 void Session::BeginTransfer(bool fromQueue, const std::string& statusText, const std::string& remote,
-                            const std::string& local, int status, const std::string& checkStep)
+                            const std::string& local, EngineStatus status, const std::string& checkStep)
 {
     transferFromQueue_ = fromQueue;
     skipping_ = false;
@@ -165,8 +165,7 @@ void Session::BeginTransfer(bool fromQueue, const std::string& statusText, const
     SetStatusText(statusText);
     g_CurRemote = remote;
     g_CurLocal = local;
-    g_Status = status;
-    RefreshCommands();
+    SetStatus(status);
     PushStep(checkStep);
     g_AbortRequested = false;
     NameTransferToClient();
@@ -404,7 +403,7 @@ void Session::v_FTPDownloadnext()
     if (TransferQueue.empty()) {
         // End of the batch. The engine is idle from here on, whatever ended last:
         // the listing below only starts from an idle engine.
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         if (g_DownloadCount >= 1)
             ui_.ListLocalDir();
         ShowIdleStatus();
@@ -417,7 +416,7 @@ void Session::v_FTPDownloadnext()
     }
     const QueueItem head = TransferQueue.front();
     if (QueueItemIsUpload(head)) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPUploadNext();
         return;
     }
@@ -425,7 +424,7 @@ void Session::v_FTPDownloadnext()
         ++TransfersFailed;
         TransferQueue.erase(TransferQueue.begin());
         ui_.QueueViewChanged();
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPDownloadnext();
         return;
     }
@@ -436,7 +435,7 @@ void Session::v_FTPDownloadnext()
         return;
     }
     ui_.QueueViewChanged();
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     queueHandOver_ = true;
     v_FTPDownload(head.remoteName, head.localPath, g_DefaultAction);
 }
@@ -453,7 +452,7 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         ++TransfersFailed;
         transferFromQueue_ = fromQueue;
         DropHeadItem();
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         if (fromQueue)
             v_FTPDownloadnext();
         else
@@ -646,7 +645,7 @@ void Session::FinishDownload(int code, bool failed)
             ui_.AddRecentDocument(g_CurLocal);
             Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
         }
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPNext();
         return;
     }
@@ -658,14 +657,14 @@ void Session::FailTransfer(const std::string& why, bool upload)
 {
     LogLine("Error : " + why);
     if (upload) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         ++TransfersFailed;
         noProgressAttempts_ = 0;
         DropHeadItem();
         v_FTPUploadNext();
         return;
     }
-    g_Status = gsIdle;  // not a finished download: nothing for the recent documents
+    SetStatus(gsIdle);  // not a finished download: nothing for the recent documents
     FinishDownload(ftp_.StatusCode(), true);
 }
 
@@ -679,7 +678,7 @@ void Session::ResumeRefused(const std::string& name, std::int64_t localSize, std
     ++TransfersFailed;
     transferFromQueue_ = fromQueue;
     DropHeadItem();
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     if (!fromQueue)
         v_FTPNext();
     else if (upload)

@@ -74,9 +74,8 @@ void Session::v_FTPList2()
     if (!g_Connected)
         return;
     SetStatusText(GetText(329));
-    g_Status = gsList;
+    SetStatus(gsList);
     g_AbortRequested = false;
-    RefreshCommands();
     g_StartTime = Now();
     g_LastSecond = -1;
     ListBytes = 0;

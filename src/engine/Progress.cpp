@@ -27,10 +27,9 @@ void Session::FTPProgress(int count, bool& abort)
     Trace(TraceId::OnProgress, {.number = count});
     if (g_Status == gsDownload || g_Status == gsUpload) {
         if (g_AbortRequested) {
-            g_Status = gsIdle;
+            SetStatus(gsIdle);
             abort = true;
             dl.clear();
-            RefreshCommands();
             return;
         }
         ++ListBytes;
@@ -42,9 +41,8 @@ void Session::FTPProgress(int count, bool& abort)
         if (g_SystemType != kiv::WindowsSystem)
             g_Choice = 2;
         if (g_AbortRequested) {
-            g_Status = gsIdle;
+            SetStatus(gsIdle);
             abort = true;
-            RefreshCommands();
             return;
         }
         ShowListingProgress();

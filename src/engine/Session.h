@@ -88,7 +88,8 @@ public:
 
     // ---- engine state ----
     std::deque<std::string> g_StepQueue;
-    int g_Status = gsIdle;
+    // Changed only through SetStatus, so that the enabled commands follow it.
+    EngineStatus g_Status = gsIdle;
     bool g_Connected = false;
     std::vector<WorkItem> dl;
     int ListBytes = 0;
@@ -136,6 +137,8 @@ public:
     int KeepAliveInterval() const;  // ms; 0 when no timer runs
     void OnKeepAliveTimer();        // what the timer does when it fires
     void RefreshCommands();
+    // The one way g_Status changes: the fronts re-evaluate their commands.
+    void SetStatus(EngineStatus status);
 
     // ---- connect entry points ----
     // A site chosen from the Bookmarks menu (the caller made it the current bookmark).
@@ -337,7 +340,7 @@ private:
     std::unique_ptr<QTimer> g_KeepAliveTimer;
 
     // ---- navigation and listing ----
-    void StartCwd(const std::string& folder, int status);
+    void StartCwd(const std::string& folder, EngineStatus status);
     void ShowListingProgress();
     void ShowTransferProgress();
     kiv::ListingReceiver listingReceiver_{ListingLines};
@@ -363,7 +366,7 @@ private:
     // A transfer (or its retry) starts counting bytes and time from zero.
     void ResetTransferProgress();
     void BeginTransfer(bool fromQueue, const std::string& statusText, const std::string& remote,
-                       const std::string& local, int status, const std::string& checkStep);
+                       const std::string& local, EngineStatus status, const std::string& checkStep);
     // Hands the running transfer's names (g_CurRemote, g_CurLocal) to the client.
     void NameTransferToClient();
     void MarkHeadRunning(const std::string& remote, char kind, bool resumed, const std::string& local);
@@ -414,8 +417,7 @@ void Session::StartRequest(F&& request)
         request();
     } catch (const kiv::FtpException& e) {
         LogLine(std::string("Error : ") + e.what());
-        g_Status = gsIdle;
-        RefreshCommands();
+        SetStatus(gsIdle);
     }
 }
 

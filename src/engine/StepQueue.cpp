@@ -76,9 +76,8 @@ void Session::AppendStep(const std::string& step) { g_StepQueue.push_back(step);
 void Session::v_FTPNext()
 {
     if (g_StepQueue.empty()) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         ShowIdleStatus();
-        RefreshCommands();
         StartKeepAlive();
         return;
     }
@@ -102,7 +101,7 @@ void Session::DispatchStep(const std::string& step)
             continue;
         }
         if (!entry.keepsStatus)
-            g_Status = gsIdle;
+            SetStatus(gsIdle);
         entry.run(*this, arg);
         return;
     }
@@ -110,6 +109,12 @@ void Session::DispatchStep(const std::string& step)
 }
 
 void Session::RefreshCommands() { ui_.RefreshCommands(); }
+
+void Session::SetStatus(EngineStatus status)
+{
+    g_Status = status;
+    RefreshCommands();
+}
 
 // ---- keep-alive ----
 
@@ -155,9 +160,8 @@ void Session::v_FTPType(bool binary)
         v_FTPNext();
         return;
     }
-    g_Status = gsType;
+    SetStatus(gsType);
     ftp_.SetBinary(binary);
-    RefreshCommands();
     g_BinaryMode = binary;
     StartRequest([this] { ftp_.TypeSet(); });
 }

@@ -64,7 +64,7 @@ void Session::v_FTPUploadNext()
     if (!g_Connected || g_Status == gsUpload)
         return;
     if (TransferQueue.empty()) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         if (g_DownloadCount != 0)
             ui_.ListLocalDir();
         ui_.QueueViewChanged();
@@ -75,7 +75,7 @@ void Session::v_FTPUploadNext()
         return;
     }
     const QueueItem head = TransferQueue.front();
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     if (!QueueItemIsUpload(head)) {
         v_FTPDownloadnext();
         return;
@@ -201,7 +201,7 @@ void Session::v_FTPCheckUpload()
         v_FTPReUpload();
         return;
     }
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     CountTransferEnd(code);
     noProgressAttempts_ = 0;
     DropHeadItem();

@@ -36,6 +36,6 @@ struct EngineSession : ::testing::Test {
     {
         ftp.connected = true;
         s->g_Connected = true;
-        s->g_Status = 0;
+        s->SetStatus(engine::gsIdle);
     }
 };
