@@ -78,20 +78,8 @@ void ConsoleUi::LogLineAdded(const std::string& line)
     if (line.rfind(reply, 0) == 0 && line.size() > reply.size() &&
         (line[reply.size()] == '4' || line[reply.size()] == '5')) {
         lastErrorReply_ = line.substr(reply.size());
-        problemReply_ = lastErrorReply_;
     }
-    const std::string error = "Error : ";
-    if (line.rfind(error, 0) == 0)
-        problemError_ = line.substr(error.size());
     say(line);
-}
-
-std::string ConsoleUi::TakeProblem()
-{
-    std::string problem = problemReply_.empty() ? problemError_ : problemReply_;
-    problemReply_.clear();
-    problemError_.clear();
-    return problem;
 }
 
 }  // namespace cli

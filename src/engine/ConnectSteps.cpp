@@ -171,7 +171,11 @@ void Session::v_FTPCheckSyst()
 
 // ---- connection closed ----
 
-void Session::FTPSessionClosed(int error) { SessionClosedReaction(error, ClosedReport::ByClient); }
+void Session::FTPSessionClosed(int error)
+{
+    ScheduleRestCheck();
+    SessionClosedReaction(error, ClosedReport::ByClient);
+}
 
 void Session::SessionClosedReaction(int error, ClosedReport origin)
 {

@@ -705,7 +705,7 @@ void Session::RetryOrGiveUp(bool progress, bool upload)
         FailTransfer(TextWith(3209, {g_CurRemote, std::to_string(noProgressAttempts_), transferReply_}), upload);
         return;
     }
-    const int pause = RetryPauseMs << std::min(noProgressAttempts_ - 1, 16);
+    const int pause = retryPauseMs_ << std::min(noProgressAttempts_ - 1, 16);
     std::string seconds = std::to_string(pause / 1000);
     if (pause % 1000 != 0) {
         std::string fraction = std::to_string(1000 + pause % 1000).substr(1);

@@ -33,7 +33,7 @@ void Session::v_FTPTryList()
     Trace(TraceId::v_FTPTryList);
     if (!g_Connected)
         return;
-    if (g_UseListCache && !ListingsFromServerOnly) {
+    if (g_UseListCache && !listingsFromServerOnly_) {
         const auto found = ListingCacheFiles().LoadCachedListing(
             prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"), g_RemoteDir, ListingLines);
         if (found) {

@@ -25,6 +25,10 @@ std::string Session::DurationText(long long seconds)
 void Session::FTPProgress(int count, bool& abort)
 {
     Trace(TraceId::OnProgress, {.number = count});
+    if (ftp_.ByteCount() != lastByteCount_) {
+        lastByteCount_ = ftp_.ByteCount();
+        ui_.Activity();
+    }
     if (g_Status == gsDownload || g_Status == gsUpload) {
         if (g_AbortRequested) {
             SetStatus(gsIdle);

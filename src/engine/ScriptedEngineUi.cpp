@@ -50,4 +50,19 @@ int ScriptedEngineUi::ResumeDialog(ResumeQuestion& q)
     return a.action;
 }
 
+void ScriptedEngineUi::TransferItemEnded(const TransferEnd& end)
+{
+    switch (end.outcome) {
+    case TransferOutcome::Done: course.push_back("done"); break;
+    case TransferOutcome::Skipped: course.push_back("skipped"); break;
+    case TransferOutcome::Failed: course.push_back("failed: " + end.reason); break;
+    }
+}
+
+void ScriptedEngineUi::TransfersEnded(const TransferTally& tally)
+{
+    course.push_back("tally " + std::to_string(tally.done) + "/" + std::to_string(tally.skipped) + "/" +
+                     std::to_string(tally.failed));
+}
+
 }  // namespace engine

@@ -86,6 +86,7 @@ void Session::v_FTPNext()
     Trace(TraceId::v_FTPNext, {.text = step, .number = static_cast<std::int64_t>(g_StepQueue.size())});
     g_StepQueue.pop_front();
     StopKeepAlive();
+    NoteActivity();
     DispatchStep(step);
 }
 
@@ -114,6 +115,7 @@ void Session::SetStatus(EngineStatus status)
 {
     g_Status = status;
     RefreshCommands();
+    ScheduleRestCheck();
 }
 
 // ---- keep-alive ----

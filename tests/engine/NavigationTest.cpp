@@ -243,7 +243,7 @@ TEST_F(Nav, CachedFolderIsShownWithoutACommandAndLogsTheCacheLine)
     EXPECT_EQ(cacheLine.back(), ')');
 
     // The console's listings and a cleared cache flag both go to the server.
-    s->ListingsFromServerOnly = true;
+    s->SetListingsFromServerOnly(true);
     s->v_FTPTryList();
     EXPECT_EQ(ftp.requests, std::vector<std::string>{"Dir"});
 }

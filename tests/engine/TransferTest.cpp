@@ -213,7 +213,7 @@ TEST_F(TransferSession, BrokenDownloadIsRetriedWhileItMovesDataAndGivenUpWhenItD
 {
     listRemote({{"f.bin", "9000", 1}});
     s->g_BinaryMode = true;
-    s->RetryPauseMs = 100;
+    s->SetRetryPause(100);
     s->TransferQueue = {QueueItem{"f.bin", 'd', false, local.file("f.bin")}};
     s->v_FTPDownloadnext();
     kivtest::writeFile(local.file("f.bin"), std::string(3000, 'x'));
