@@ -269,6 +269,11 @@ private:
     void UploadStart();
     void SendNextBlock(std::uint16_t error);
     void TransferFailed(const char* notice);
+    // The one way a data request ends in failure: `response`, when not
+    // empty, becomes the last response with `code`; the local file and the
+    // data connection are closed, the resume offset is forgotten, `notice`
+    // (when given) is shown, and the request ends with `code`.
+    void FailTransfer(int code, const std::string& response, const char* notice = nullptr);
     void TransferCheckEnd();
     void PostUploadStart();
     bool DataPassive() const { return FPassive && !FPasvRefused; }
