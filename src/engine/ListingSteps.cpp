@@ -92,11 +92,11 @@ void Session::v_FTPList2()
 // A piece of listing text from the data connection. Whether a line end
 // followed it decides how it joins the next piece, so a line cut by the
 // network comes out as if it had arrived in one read.
-void Session::FTPDisplayFile(const std::string& line)
+void Session::FTPDisplayFile(const std::string& piece, bool lineEnded)
 {
     if (g_Status != gsList)
         return;
-    listingReceiver_.OnDisplayFile(line, ftp_.DisplayPieceEndsLine());
+    listingReceiver_.OnDisplayFile(piece, lineEnded);
     ListBytes = static_cast<int>(std::min<std::int64_t>(listingReceiver_.ListBytes(), INT32_MAX));
 }
 

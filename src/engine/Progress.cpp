@@ -41,9 +41,6 @@ void Session::FTPProgress(int count, bool& abort)
         return;
     }
     if (g_Status == gsList) {
-        // The listing-style hint: a new block of a UNIX-style listing starts.
-        if (g_SystemType != kiv::WindowsSystem)
-            g_Choice = 2;
         if (g_AbortRequested) {
             SetStatus(gsIdle);
             abort = true;

@@ -173,7 +173,7 @@ public:
     void FTPReadyToTransmit(bool& cancel);
     void FTPBgException(const std::string& message, bool& canClose);
     void FTPProgress(int count, bool& abort);
-    void FTPDisplayFile(const std::string& line);
+    void FTPDisplayFile(const std::string& piece, bool lineEnded);
 
     std::string GetText(int number) const;
     // Text `number` with each "%s" replaced by the next of `values`.

@@ -181,10 +181,10 @@ void TCustomFtpCli::TriggerReadyToTransmit(bool& bCancel)
         OnReadyToTransmit(this, bCancel);
 }
 
-void TCustomFtpCli::TriggerDisplayFile(std::string& Msg)
+void TCustomFtpCli::TriggerDisplayFile(std::string& Piece, bool LineEnded)
 {
     if (OnDisplayFile)
-        OnDisplayFile(this, Msg);
+        OnDisplayFile(this, Piece, LineEnded);
 }
 
 void TCustomFtpCli::TriggerProgress(std::int64_t Count, bool& Abort)

@@ -2,6 +2,7 @@
 // NLST), uploads (STOR, APPE) and the transfer statistics.
 #include "ftpclient/FtpCli.h"
 
+#include "ftpclient/ListingPieces.h"
 #include "platform/SocketErrors.h"
 #include "transport/WSocket.h"
 #include "transport/WSocketResolve.h"
@@ -505,23 +506,12 @@ void TCustomFtpCli::DownloadData(std::uint16_t)
     }
 }
 
-// Cuts one received chunk into pieces at CR and LF bytes. A run of line ends
-// produces no empty pieces; a chunk that starts with a line end produces one
-// empty first piece (the end of a line cut by the previous chunk).
 void TCustomFtpCli::DisplayPieces(const char* data, size_t n)
 {
-    size_t i = 0;
-    while (i < n) {
-        size_t j = i;
-        while (j < n && data[j] != '\r' && data[j] != '\n')
-            ++j;
-        std::string piece(data + i, j - i);
-        FDisplayPieceEndsLine = j < n;
-        TriggerDisplayFile(piece);
-        while (j < n && (data[j] == '\r' || data[j] == '\n'))
-            ++j;
-        i = j;
-    }
+    CutListingPieces(std::string_view(data, n), [this](std::string_view text, bool lineEnded) {
+        std::string piece(text);
+        TriggerDisplayFile(piece, lineEnded);
+    });
 }
 
 // Received bytes go to the local file; a text-mode download writes its lines

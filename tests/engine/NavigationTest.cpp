@@ -10,7 +10,7 @@ namespace {
 struct Nav : EngineSession {
     Nav()
     {
-        ftp.onDisplayFile = [this](const std::string& piece) { s->FTPDisplayFile(piece); };
+        ftp.onDisplayFile = [this](const std::string& piece, bool lineEnded) { s->FTPDisplayFile(piece, lineEnded); };
     }
 };
 

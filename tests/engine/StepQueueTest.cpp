@@ -385,18 +385,4 @@ TEST_F(EngineSession, StopRequestTakesEffectAtTheNextProgressEvent)
     EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_TRUE(s->dl.empty());
     EXPECT_EQ(s->ListBytes, 1);
-
-    // A listing of a UNIX-style server marks the listing-style hint.
-    abort = false;
-    s->g_AbortRequested = false;
-    s->SetStatus(engine::gsList);
-    s->g_SystemType = 1;
-    s->g_Choice = 0;
-    s->FTPProgress(100, abort);
-    EXPECT_EQ(s->g_Choice, 2);
-    EXPECT_FALSE(abort);
-    s->g_SystemType = 2;
-    s->g_Choice = 0;
-    s->FTPProgress(200, abort);
-    EXPECT_EQ(s->g_Choice, 0);
 }
