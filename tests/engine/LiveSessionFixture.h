@@ -1,7 +1,7 @@
 #pragma once
 // The engine behind the real FTP client, with its own application folder, a
 // scripted screen and a folder for a loopback server to serve.
-#include "engine/ScriptedEngineUi.h"
+#include "ScriptedEngineUi.h"
 #include "engine/Session.h"
 #include "engine/TFtpClientLink.h"
 #include "ftpclient/FtpCli.h"

@@ -1,4 +1,4 @@
-#include "engine/ScriptedEngineUi.h"
+#include "ScriptedEngineUi.h"
 
 #include "engine/InputBoxKeys.h"
 
