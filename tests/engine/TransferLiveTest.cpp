@@ -30,7 +30,7 @@ std::string pattern(std::size_t size, unsigned seed)
 
 std::unique_ptr<kivtest::ServerProcess> startTransferServer(const std::string& root, const QStringList& faults)
 {
-    QStringList args{QString::fromStdString(kivtest::testsPath("engine/transfer_ftpd.py")), "--root",
+    QStringList args{QString::fromStdString(kivtest::testsPath("servers/pyftpd_server.py")), "--root",
                      QString::fromStdString(root)};
     args += faults;
     return std::make_unique<kivtest::ServerProcess>(QStringLiteral("/usr/bin/python3"), args);
