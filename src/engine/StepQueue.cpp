@@ -23,9 +23,9 @@ using StepRun = void (*)(Session&, const std::string&);
 
 }  // namespace
 
-// Handlers of steps whose work is not built yet: navigation, listing, transfers
-// and file operations. They are wired here so that the queue keeps its shape;
-// each one only takes the step off the queue for now.
+// The handler of the index-file steps (GetIndex, CheckIndexDownload), which
+// fetch no descriptions: it only takes the step off the queue, so that the
+// queue keeps its shape.
 void Session::NotBuiltYet(const std::string&) {}
 
 const std::vector<Session::StepEntry>& Session::StepTable()
