@@ -40,9 +40,9 @@ public:
     void ShellOpen(const std::string&) override {}
 
     // ---- transfers and file operations ----
-    // The answer to "the target exists" for every file of the run: 1 resume,
-    // 3 overwrite, 5 skip; 0 (none given) skips and says so.
-    void SetExistingFileAction(int action) { existingAction_ = action; }
+    // The answer to "the target exists" for every file of the run: resume,
+    // overwrite or skip; efAsk (none given) skips and says so.
+    void SetExistingFileAction(engine::ExistingFileAction action) { existingAction_ = action; }
     // Shows the transfer figures as one line that rewrites itself (stderr is a terminal).
     void SetProgressLine(bool on) { progressLine_ = on; }
     int ResumeDialog(engine::ResumeQuestion& q) override;
@@ -74,7 +74,7 @@ public:
 private:
     void say(const std::string& line);
     void endProgressLine();
-    int existingAction_ = 0;
+    engine::ExistingFileAction existingAction_ = engine::efAsk;
     bool progressLine_ = false;
     bool progressShown_ = false;
     std::string fields_[4];

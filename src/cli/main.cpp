@@ -84,7 +84,8 @@ struct Options {
     // ---- transfers ----
     std::string dir;
     std::vector<std::string> puts;
-    int existing = 0;  // 1 resume, 3 overwrite, 5 skip; 0 skip and say so
+    // Resume, overwrite or skip; efAsk skips and says so.
+    engine::ExistingFileAction existing = engine::efAsk;
     int blockSize = 20480;
     bool passive = true;
     int retryPauseMs = 1000;
@@ -186,7 +187,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (!value(v) || !parseNumber(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 20480)
                 return "--block needs a number from 1 to 20480";
         } else if (a == "--resume" || a == "--overwrite" || a == "--skip") {
-            o.existing = a == "--resume" ? 1 : a == "--overwrite" ? 3 : 5;
+            o.existing = a == "--resume"      ? engine::efResume
+                         : a == "--overwrite" ? engine::efOverwrite
+                                              : engine::efSkip;
         } else if (a == "--passive" || a == "--active") {
             o.passive = a == "--passive";
         } else if (a == "--retry-pause") {

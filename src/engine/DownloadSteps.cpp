@@ -210,11 +210,11 @@ bool Session::NeedsTextMode(const std::string& name) const
 int Session::AskExistingFile(int action, bool resumePossible, bool nothingToMove)
 {
     int result = action;
-    if (result == 1 && !resumePossible)
-        result = 0;
+    if (result == efResume && !resumePossible)
+        result = efAsk;
     if (nothingToMove)
-        result = 5;
-    if (result != 0)
+        result = efSkip;
+    if (result != efAsk)
         return result;
     ResumeQuestion q;
     q.message = GetText(553) + " \n\r" + g_FileName + "?";
@@ -224,14 +224,14 @@ int Session::AskExistingFile(int action, bool resumePossible, bool nothingToMove
     q.targetLarger = std::exchange(targetLarger_, false);
     g_Choice = 0;
     result = ui_.ResumeDialog(q);
-    if (q.applyToAll && (result == 1 || result == 3 || result == 5))
+    if (q.applyToAll && (result == efResume || result == efOverwrite || result == efSkip))
         g_Choice = result;
-    if (result == 2) {
+    if (result == efRename) {
         if (q.fileName.empty())
-            return 4;
+            return efCancel;
         g_FileName = q.fileName;
     }
-    if (g_Choice == 1 || g_Choice == 3 || g_Choice == 5)
+    if (g_Choice == efResume || g_Choice == efOverwrite || g_Choice == efSkip)
         g_DefaultAction = g_Choice;
     return result;
 }
@@ -349,8 +349,8 @@ void Session::ViewRemoteFile(Viewer viewer)
     platform::MakePrivateFolder(temp);
     const std::string path = temp + "/" + TemporaryViewName(name);
     AppendStep((viewer == Viewer::System ? "View " : "View3 ") + path);
-    g_DefaultAction = 3;
-    v_FTPDownload(name, path, 0);
+    g_DefaultAction = efOverwrite;
+    v_FTPDownload(name, path, efAsk);
 }
 
 void Session::ViewLocalFile(Viewer viewer)
@@ -469,23 +469,23 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         g_Choice = remoteSize > localSize ? 1 : 0;
         targetLarger_ = remoteSize > 0 && localSize > remoteSize;
         switch (AskExistingFile(action, g_Choice == 1, remoteSize == 0)) {
-        case 5:
+        case efSkip:
             SkipThroughCheckStep(fromQueue, "CheckDownload");
             return;
-        case 2:
+        case efRename:
             queueHandOver_ = fromQueue;
-            v_FTPDownload(remote, g_FileName, 0);
+            v_FTPDownload(remote, g_FileName, efAsk);
             return;
-        case 1:
+        case efResume:
             if (remoteSize > 0 && localSize > remoteSize) {
                 ResumeRefused(local, localSize, remoteSize, false, fromQueue);
                 return;
             }
             resume = true;
             break;
-        case 3:
+        case efOverwrite:
             break;
-        default:  // 4 or 0: this item goes, the rest of the queue waits
+        default:  // efCancel or efAsk: this item goes, the rest of the queue waits
             DropExistingFile(fromQueue);
             return;
         }

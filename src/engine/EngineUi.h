@@ -39,9 +39,19 @@ struct TransferTally {
     bool empty() const { return done + skipped + failed == 0; }
 };
 
+// What to do with the target of a transfer that exists already. The numbers
+// are those of the resume dialog's buttons and of the remembered choice.
+enum ExistingFileAction : int {
+    efAsk = 0,        // nothing chosen yet: the question is asked
+    efResume = 1,
+    efRename = 2,     // ResumeQuestion::fileName then holds the new name
+    efOverwrite = 3,
+    efCancel = 4,     // this item goes, the rest of the queue waits
+    efSkip = 5,       // this file is left alone
+};
+
 // The question asked when the target of a transfer exists already. The answer
-// is one of the existing-file actions: 1 resume, 2 rename (fileName then holds
-// the new name), 3 overwrite, 4 cancel the batch, 5 skip this file.
+// is one of the ExistingFileActions.
 struct ResumeQuestion {
     std::string message;       // "<text 553> \n\r<name>?"
     std::string caption;       // the program's title

@@ -41,7 +41,7 @@ int ScriptedEngineUi::ResumeDialog(ResumeQuestion& q)
 {
     resumeAsked.push_back(q);
     if (resumeAnswers.empty())
-        return 4;
+        return efCancel;
     const ResumeAnswer a = resumeAnswers.front();
     resumeAnswers.pop_front();
     q.applyToAll = a.applyToAll;

@@ -47,13 +47,13 @@ public:
 
     // ---- transfers and file operations ----
     // Prepared answers of the resume dialog, taken in order; an unprepared
-    // dialog is answered Cancel (4).
+    // dialog is answered efCancel.
     struct ResumeAnswer {
         ResumeAnswer(int a, bool all = false, std::string name = {})
             : action(a), applyToAll(all), newName(std::move(name)) {}
         int action;
         bool applyToAll;
-        std::string newName;  // for a rename (2)
+        std::string newName;  // for efRename
     };
     std::deque<ResumeAnswer> resumeAnswers;
     std::vector<ResumeQuestion> resumeAsked;
