@@ -39,19 +39,19 @@ void ConsoleUi::StatusFieldChanged(int index, const std::string& text, bool repa
 int ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
 {
     q.applyToAll = true;
-    if (existingAction_ == 1 && !q.resumePossible && !q.targetLarger) {
+    if (existingAction_ == engine::efResume && !q.resumePossible && !q.targetLarger) {
         say("Status : " + q.fileName + " exists and is not shorter than the remote file; skipped");
-        return 5;
+        return engine::efSkip;
     }
     switch (existingAction_) {
-    case 1: return 1;
-    case 3: return 3;
-    case 5:
+    case engine::efResume: return engine::efResume;
+    case engine::efOverwrite: return engine::efOverwrite;
+    case engine::efSkip:
         say("Status : " + q.fileName + " exists; skipped");
-        return 5;
+        return engine::efSkip;
     default:
         say("Status : " + q.fileName + " exists; skipped (use --resume, --overwrite or --skip)");
-        return 5;
+        return engine::efSkip;
     }
 }
 
@@ -78,20 +78,8 @@ void ConsoleUi::LogLineAdded(const std::string& line)
     if (line.rfind(reply, 0) == 0 && line.size() > reply.size() &&
         (line[reply.size()] == '4' || line[reply.size()] == '5')) {
         lastErrorReply_ = line.substr(reply.size());
-        problemReply_ = lastErrorReply_;
     }
-    const std::string error = "Error : ";
-    if (line.rfind(error, 0) == 0)
-        problemError_ = line.substr(error.size());
     say(line);
-}
-
-std::string ConsoleUi::TakeProblem()
-{
-    std::string problem = problemReply_.empty() ? problemError_ : problemReply_;
-    problemReply_.clear();
-    problemError_.clear();
-    return problem;
 }
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 // log forms them, questions are answered from the command line.
 #include "engine/EngineUi.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -16,9 +17,12 @@ public:
 
     // The last reply line that reported a failure (4xx or 5xx), for the final message.
     const std::string& LastErrorReply() const { return lastErrorReply_; }
-    // What went wrong since the last call: the server's last refusal (a 4xx
-    // or 5xx reply) or, without one, the last "Error : " line. Cleared.
-    std::string TakeProblem();
+
+    // Where the engine's course goes; the console's main loop sets them.
+    std::function<void(const engine::TransferEnd&)> onTransferItemEnded;
+    std::function<void(const engine::TransferTally&)> onTransfersEnded;
+    std::function<void(bool connected)> onRest;
+    std::function<void()> onActivity;
 
     engine::DialogResult YesNoDialog(const engine::DialogStrings& d) override;
     engine::DialogResult InputBox(engine::DialogStrings& d) override;
@@ -36,9 +40,9 @@ public:
     void ShellOpen(const std::string&) override {}
 
     // ---- transfers and file operations ----
-    // The answer to "the target exists" for every file of the run: 1 resume,
-    // 3 overwrite, 5 skip; 0 (none given) skips and says so.
-    void SetExistingFileAction(int action) { existingAction_ = action; }
+    // The answer to "the target exists" for every file of the run: resume,
+    // overwrite or skip; efAsk (none given) skips and says so.
+    void SetExistingFileAction(engine::ExistingFileAction action) { existingAction_ = action; }
     // Shows the transfer figures as one line that rewrites itself (stderr is a terminal).
     void SetProgressLine(bool on) { progressLine_ = on; }
     int ResumeDialog(engine::ResumeQuestion& q) override;
@@ -46,10 +50,31 @@ public:
     void ViewFileInternal(const std::string& path) override;
     void ListLocalDir() override {}
 
+    void TransferItemEnded(const engine::TransferEnd& end) override
+    {
+        if (onTransferItemEnded)
+            onTransferItemEnded(end);
+    }
+    void TransfersEnded(const engine::TransferTally& tally) override
+    {
+        if (onTransfersEnded)
+            onTransfersEnded(tally);
+    }
+    void EngineAtRest(bool connected) override
+    {
+        if (onRest)
+            onRest(connected);
+    }
+    void Activity() override
+    {
+        if (onActivity)
+            onActivity();
+    }
+
 private:
     void say(const std::string& line);
     void endProgressLine();
-    int existingAction_ = 0;
+    engine::ExistingFileAction existingAction_ = engine::efAsk;
     bool progressLine_ = false;
     bool progressShown_ = false;
     std::string fields_[4];
@@ -58,7 +83,6 @@ private:
     bool quiet_;
     Answer answer_;
     std::string lastErrorReply_;
-    std::string problemReply_, problemError_;
 };
 
 }  // namespace cli

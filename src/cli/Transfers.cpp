@@ -104,30 +104,32 @@ std::optional<std::string> LocalProblem(const TransferPlan& plan)
     return std::nullopt;
 }
 
-TransferRun::TransferRun(engine::Session& session, TransferPlan plan, ConsoleUi& ui)
-    : s_(session), plan_(std::move(plan)), ui_(ui)
-{
-    s_.TransfersDone.onCount = [this] { ItemEnded(false); };
-    s_.TransfersSkipped.onCount = [this] { ItemEnded(false); };
-    s_.TransfersFailed.onCount = [this] { ItemEnded(true); };
-}
+TransferRun::TransferRun(engine::Session& session, TransferPlan plan) : s_(session), plan_(std::move(plan)) {}
 
 // Items end in the order they were queued, so the n-th end is the n-th file.
-void TransferRun::ItemEnded(bool failed)
+void TransferRun::ItemEnded(const engine::TransferEnd& end)
 {
     if (phase_ != Phase::Running)
         return;
     const std::size_t item = itemsEnded_++;
-    if (failed) {
+    if (end.outcome == engine::TransferOutcome::Failed) {
         const std::string name = plan_.mode == TransferPlan::Mode::Download ? plan_.remoteFile
                                  : item < plan_.uploadNames.size()          ? plan_.uploadNames[item]
                                                                             : std::string("?");
-        failedFiles_.push_back(name + ": " + FailureReason(item));
+        failedFiles_.push_back(name + ": " + FailureReason(item, end.reason));
     }
-    ui_.TakeProblem();
 }
 
-std::string TransferRun::FailureReason(std::size_t item)
+void TransferRun::AddTally(const engine::TransferTally& tally)
+{
+    if (phase_ != Phase::Running)
+        return;
+    tally_.done += tally.done;
+    tally_.skipped += tally.skipped;
+    tally_.failed += tally.failed;
+}
+
+std::string TransferRun::FailureReason(std::size_t item, const std::string& reason)
 {
     // A local file that cannot be opened is told in the system's words;
     // the client only knows that the open failed.
@@ -140,8 +142,7 @@ std::string TransferRun::FailureReason(std::size_t item)
     if (plan_.mode == TransferPlan::Mode::Upload && item < plan_.uploads.size())
         if (auto problem = unreadable(plan_.uploads[item], plan_.uploadNames[item]))
             return *problem;
-    const std::string problem = ui_.TakeProblem();
-    return problem.empty() ? "not transferred" : problem;
+    return reason.empty() ? "not transferred" : reason;
 }
 
 bool TransferRun::OnRest()
@@ -163,14 +164,6 @@ bool TransferRun::OnRest()
 
 void TransferRun::Start()
 {
-    doneBefore_ = s_.TransfersDone;
-    skippedBefore_ = s_.TransfersSkipped;
-    failedBefore_ = s_.TransfersFailed;
-    ui_.TakeProblem();
-    s_.TransferQueue.clear();
-    s_.g_DownloadCount = 0;
-    s_.g_UploadCount = 0;
-    s_.g_DefaultAction = 0;
     if (!s_.RefusedFolder.empty()) {
         // The session is in another folder than the address names.
         failure_ = "could not enter " + s_.RefusedFolder;
@@ -186,24 +179,21 @@ void TransferRun::Start()
             return;
         }
         planned_ = 1;
-        s_.g_LocalDir = plan_.localDir;
         phase_ = Phase::Running;
-        s_.v_FTPDownloadAdd(plan_.remoteFile);
+        s_.DownloadInto(plan_.remoteFile, plan_.localDir);
         return;
     }
-    for (const std::string& path : plan_.uploads)
-        s_.TransferQueue.push_back({engine::LocalFileNamePart(path), engine::qkUploadWaiting, false, path});
     planned_ = static_cast<int>(plan_.uploads.size());
     phase_ = Phase::Running;
-    s_.v_FTPUploadNext();
+    s_.UploadBatch(plan_.uploads);
 }
 
 void TransferRun::Judge()
 {
     phase_ = Phase::Over;
-    const int done = s_.TransfersDone - doneBefore_;
-    const int skipped = s_.TransfersSkipped - skippedBefore_;
-    const int failed = s_.TransfersFailed - failedBefore_;
+    const int done = tally_.done;
+    const int skipped = tally_.skipped;
+    const int failed = tally_.failed;
     const int missing = planned_ - done - skipped - failed;
     if (failed > 0 || missing > 0)
         failure_ = std::to_string(failed + missing) + " of " + std::to_string(planned_) + " transfers failed";

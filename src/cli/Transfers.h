@@ -38,12 +38,16 @@ std::optional<std::string> LocalProblem(const TransferPlan& plan);
 
 class TransferRun {
 public:
-    TransferRun(engine::Session& session, TransferPlan plan, ConsoleUi& ui);
+    TransferRun(engine::Session& session, TransferPlan plan);
 
     bool Wanted() const { return plan_.mode != TransferPlan::Mode::None; }
     // Call whenever the logged-in session rests. Starts the transfers the
     // first time; returns true while they still run.
     bool OnRest();
+    // The engine's word that an item ended, and what the items did that
+    // ended before it came to rest.
+    void ItemEnded(const engine::TransferEnd& end);
+    void AddTally(const engine::TransferTally& tally);
     // After the run: why it failed, nothing when every file was transferred
     // or skipped on purpose.
     std::optional<std::string> Failure() const { return failure_; }
@@ -53,17 +57,15 @@ public:
 private:
     void Start();
     void Judge();
-    void ItemEnded(bool failed);
-    std::string FailureReason(std::size_t item);
+    std::string FailureReason(std::size_t item, const std::string& reason);
 
     engine::Session& s_;
     TransferPlan plan_;
-    ConsoleUi& ui_;
     std::size_t itemsEnded_ = 0;
     std::vector<std::string> failedFiles_;
     enum class Phase { Waiting, Running, Over } phase_ = Phase::Waiting;
     int planned_ = 0;
-    int doneBefore_ = 0, skippedBefore_ = 0, failedBefore_ = 0;
+    engine::TransferTally tally_;  // of this run
     std::optional<std::string> failure_;
 };
 

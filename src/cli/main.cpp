@@ -12,8 +12,8 @@
 #include "language/Language.h"
 #include "platform/AppFolder.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -22,7 +22,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -85,7 +84,8 @@ struct Options {
     // ---- transfers ----
     std::string dir;
     std::vector<std::string> puts;
-    int existing = 0;  // 1 resume, 3 overwrite, 5 skip; 0 skip and say so
+    // Resume, overwrite or skip; efAsk skips and says so.
+    engine::ExistingFileAction existing = engine::efAsk;
     int blockSize = 20480;
     bool passive = true;
     int retryPauseMs = 1000;
@@ -187,7 +187,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (!value(v) || !parseNumber(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 20480)
                 return "--block needs a number from 1 to 20480";
         } else if (a == "--resume" || a == "--overwrite" || a == "--skip") {
-            o.existing = a == "--resume" ? 1 : a == "--overwrite" ? 3 : 5;
+            o.existing = a == "--resume"      ? engine::efResume
+                         : a == "--overwrite" ? engine::efOverwrite
+                                              : engine::efSkip;
         } else if (a == "--passive" || a == "--active") {
             o.passive = a == "--passive";
         } else if (a == "--retry-pause") {
@@ -302,9 +304,9 @@ int main(int argc, char* argv[])
     // moving big files is better served by the largest block.
     client.SetBlockSize(o.blockSize);
     engine::Session session(link, ui, prefs, lookup);
-    session.RetryPauseMs = o.retryPauseMs;
+    session.SetRetryPause(o.retryPauseMs);
     link.Attach(&session);
-    cli::TransferRun transfers(session, plan, ui);
+    cli::TransferRun transfers(session, plan);
     // The system's words for a connection that could not be made: the
     // client reports the socket's error number with the end of the open.
     int socketError = 0;
@@ -325,45 +327,35 @@ int main(int argc, char* argv[])
             requestDone(c, rq, error);
     };
     // Transfers decide by the sizes listed, which must be the server's own.
-    session.ListingsFromServerOnly = o.list || transfers.Wanted();
+    session.SetListingsFromServerOnly(o.list || transfers.Wanted());
 
     const std::string where = engine::HostPortText(address.host, address.port);
     bool loggedIn = false;
     std::string listingFailure;
     int exitCode = -1;
     std::string finalMessage;
-    auto resting = [&] {
-        return session.g_Status == 0 && session.g_StepQueue.empty() && client.State() == kiv::fsReady;
-    };
-
     QTimer giveUp;
     giveUp.setSingleShot(true);
     // The time-out counts silence, not the whole session: any reply, step or
     // transferred byte starts it again, so a long transfer is never cut off.
-    std::string lastActivity;
-    auto noteActivity = [&] {
-        // The replies and steps of the engine's own retries of a transfer
-        // that moves nothing are no sign of life: only a byte that moves is.
-        const std::string now =
-            session.RetriesWithoutProgress() != 0
-                ? "retrying\n" + std::to_string(client.ByteCount())
-                : client.LastResponse() + '\n' + std::to_string(client.ByteCount()) + '\n' +
-                      std::to_string(session.g_Status) + '\n' + std::to_string(session.g_StepQueue.size());
-        if (now != lastActivity && o.timeoutSeconds > 0) {
-            lastActivity = now;
-            giveUp.start(o.timeoutSeconds * 1000);
-        }
-    };
-
-    QTimer watch;
-    watch.setInterval(20);
-    auto check = [&] {
-        noteActivity();
-        if (!resting())
+    // The engine tells of these as they happen; a restart within a tenth of
+    // a second of the last one is left out, as a block arrives far more often.
+    QElapsedTimer sinceRestart;
+    ui.onActivity = [&] {
+        if (o.timeoutSeconds <= 0 || (sinceRestart.isValid() && sinceRestart.elapsed() < 100))
             return;
-        if (!loggedIn && session.g_Connected && transfers.Wanted() && transfers.OnRest())
+        sinceRestart.start();
+        giveUp.start(o.timeoutSeconds * 1000);
+    };
+    ui.onTransferItemEnded = [&](const engine::TransferEnd& end) { transfers.ItemEnded(end); };
+    ui.onTransfersEnded = [&](const engine::TransferTally& tally) { transfers.AddTally(tally); };
+
+    // The engine tells when it comes to rest: logged in, done with the
+    // transfers, or closed. Each rest moves the run on by one stage.
+    ui.onRest = [&](bool connected) {
+        if (!loggedIn && connected && transfers.Wanted() && transfers.OnRest())
             return;  // transfers are running
-        if (!loggedIn && session.g_Connected) {
+        if (!loggedIn && connected) {
             if (o.list && o.systemType && *o.systemType != session.g_SystemType) {
                 session.ChooseSystemType(*o.systemType);  // lists again in that style
                 return;
@@ -378,7 +370,7 @@ int main(int argc, char* argv[])
             session.ResetSession();
             return;
         }
-        if (session.g_Connected)
+        if (connected)
             return;
         if (loggedIn && transfers.Failure()) {
             exitCode = 1;
@@ -398,27 +390,6 @@ int main(int argc, char* argv[])
         }
         app.exit(exitCode);
     };
-    QObject::connect(&watch, &QTimer::timeout, check);
-    // Besides the regular tick, the watch runs as soon as the event loop has
-    // nothing left to do after the session changed, so that logging in, the
-    // transfers and the farewell follow each other without waiting for a tick.
-    using Shape = std::tuple<bool, bool, int, int, std::size_t>;
-    Shape lastShape{};
-    bool checkQueued = false;
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &watch, [&] {
-            const Shape shape{resting(), session.g_Connected, static_cast<int>(client.State()), session.g_Status,
-                              session.g_StepQueue.size()};
-            if (checkQueued || shape == lastShape)
-                return;
-            lastShape = shape;
-            checkQueued = true;
-            QTimer::singleShot(0, &watch, [&] {
-                checkQueued = false;
-                check();
-            });
-        });
-    }
     QObject::connect(&giveUp, &QTimer::timeout, [&] {
         finalMessage = "no word from " + where + " for " + std::to_string(o.timeoutSeconds) + " s";
         exitCode = 1;
@@ -426,7 +397,6 @@ int main(int argc, char* argv[])
     });
 
     session.ConnectCurrent();
-    watch.start();
     if (o.timeoutSeconds > 0)
         giveUp.start(o.timeoutSeconds * 1000);
     app.exec();

@@ -70,10 +70,9 @@ void Session::ftp_connect()
     }
     if (g_Status != gsIdle)
         return;
-    g_Status = gsConnecting;
+    SetStatus(gsConnecting);
     RefusedFolder.clear();
     PushStep("User");
-    RefreshCommands();
     SetStatusText(GetText(300));
     const bool proxy = prefs_.Flag("Use Proxy");
     ftp_.SetHostName(proxy ? prefs_.Text("Proxy") : prefs_.Text("Host Name"));
@@ -94,13 +93,12 @@ void Session::v_FTPUser()
         if (g_Status == gsConnecting) {
             // The open failed; this step is its continuation and reports it once.
             SessionClosedReaction(0, ClosedReport::ByOpenStep);
-            g_Status = gsIdle;
+            SetStatus(gsIdle);
             v_FTPNext();
         }
         return;
     }
-    g_Status = gsUserSent;
-    RefreshCommands();
+    SetStatus(gsUserSent);
     PushStep("PASS");
     if (prefs_.Text("User").empty())
         prefs_.SetText("User", "anonymous");
@@ -115,8 +113,7 @@ void Session::v_FTPPass()
     Trace(TraceId::v_FTPPass, {.statusCode = ftp_.StatusCode()});
     if (!g_Connected)
         return;
-    g_Status = gsPassOrSyst;
-    RefreshCommands();
+    SetStatus(gsPassOrSyst);
     PushStep("CheckLogin");
     if (addressPassword_) {
         ftp_.SetPassWord(*addressPassword_);
@@ -153,7 +150,7 @@ void Session::v_FTPSyst()
         v_FTPNext();
         return;
     }
-    g_Status = gsPassOrSyst;
+    SetStatus(gsPassOrSyst);
     PushStep("CheckSyst");
     StartRequest([this] { ftp_.Syst(); });
 }
@@ -174,7 +171,11 @@ void Session::v_FTPCheckSyst()
 
 // ---- connection closed ----
 
-void Session::FTPSessionClosed(int error) { SessionClosedReaction(error, ClosedReport::ByClient); }
+void Session::FTPSessionClosed(int error)
+{
+    ScheduleRestCheck();
+    SessionClosedReaction(error, ClosedReport::ByClient);
+}
 
 void Session::SessionClosedReaction(int error, ClosedReport origin)
 {
@@ -204,7 +205,7 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
     LogLine("Fatal : " + GetText(323) + " " + prefs_.Text("Host Name"));
     if (prefs_.Number("Connection Retries") > g_ConnectAttempts) {
         ++g_ConnectAttempts;
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         ClearRemotePane();
         PushStep("Connect");
     }
@@ -237,8 +238,7 @@ void Session::ftp_Disconnect()
 {
     Trace(TraceId::ftp_Disconnect);
     Trace(TraceId::ftp_DisconnectEnd);
-    g_Status = gsDisconnecting;
-    RefreshCommands();
+    SetStatus(gsDisconnecting);
     g_Connected = false;
     PushStep("CheckConnect");
     SetStatusText(GetText(324));

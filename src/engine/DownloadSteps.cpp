@@ -153,7 +153,7 @@ void Session::ResetTransferProgress()
 // Makes remote/local the running transfer, `checkStep` the step that judges its
 // end, and hands both names to the client; the request itself is the caller's.
 void Session::BeginTransfer(bool fromQueue, const std::string& statusText, const std::string& remote,
-                            const std::string& local, int status, const std::string& checkStep)
+                            const std::string& local, EngineStatus status, const std::string& checkStep)
 {
     transferFromQueue_ = fromQueue;
     skipping_ = false;
@@ -165,8 +165,7 @@ void Session::BeginTransfer(bool fromQueue, const std::string& statusText, const
     SetStatusText(statusText);
     g_CurRemote = remote;
     g_CurLocal = local;
-    g_Status = status;
-    RefreshCommands();
+    SetStatus(status);
     PushStep(checkStep);
     g_AbortRequested = false;
     NameTransferToClient();
@@ -211,11 +210,11 @@ bool Session::NeedsTextMode(const std::string& name) const
 int Session::AskExistingFile(int action, bool resumePossible, bool nothingToMove)
 {
     int result = action;
-    if (result == 1 && !resumePossible)
-        result = 0;
+    if (result == efResume && !resumePossible)
+        result = efAsk;
     if (nothingToMove)
-        result = 5;
-    if (result != 0)
+        result = efSkip;
+    if (result != efAsk)
         return result;
     ResumeQuestion q;
     q.message = GetText(553) + " \n\r" + g_FileName + "?";
@@ -225,14 +224,14 @@ int Session::AskExistingFile(int action, bool resumePossible, bool nothingToMove
     q.targetLarger = std::exchange(targetLarger_, false);
     g_Choice = 0;
     result = ui_.ResumeDialog(q);
-    if (q.applyToAll && (result == 1 || result == 3 || result == 5))
+    if (q.applyToAll && (result == efResume || result == efOverwrite || result == efSkip))
         g_Choice = result;
-    if (result == 2) {
+    if (result == efRename) {
         if (q.fileName.empty())
-            return 4;
+            return efCancel;
         g_FileName = q.fileName;
     }
-    if (g_Choice == 1 || g_Choice == 3 || g_Choice == 5)
+    if (g_Choice == efResume || g_Choice == efOverwrite || g_Choice == efSkip)
         g_DefaultAction = g_Choice;
     return result;
 }
@@ -350,8 +349,8 @@ void Session::ViewRemoteFile(Viewer viewer)
     platform::MakePrivateFolder(temp);
     const std::string path = temp + "/" + TemporaryViewName(name);
     AppendStep((viewer == Viewer::System ? "View " : "View3 ") + path);
-    g_DefaultAction = 3;
-    v_FTPDownload(name, path, 0);
+    g_DefaultAction = efOverwrite;
+    v_FTPDownload(name, path, efAsk);
 }
 
 void Session::ViewLocalFile(Viewer viewer)
@@ -404,7 +403,7 @@ void Session::v_FTPDownloadnext()
     if (TransferQueue.empty()) {
         // End of the batch. The engine is idle from here on, whatever ended last:
         // the listing below only starts from an idle engine.
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         if (g_DownloadCount >= 1)
             ui_.ListLocalDir();
         ShowIdleStatus();
@@ -417,7 +416,7 @@ void Session::v_FTPDownloadnext()
     }
     const QueueItem head = TransferQueue.front();
     if (QueueItemIsUpload(head)) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPUploadNext();
         return;
     }
@@ -425,7 +424,7 @@ void Session::v_FTPDownloadnext()
         ++TransfersFailed;
         TransferQueue.erase(TransferQueue.begin());
         ui_.QueueViewChanged();
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPDownloadnext();
         return;
     }
@@ -436,7 +435,7 @@ void Session::v_FTPDownloadnext()
         return;
     }
     ui_.QueueViewChanged();
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     queueHandOver_ = true;
     v_FTPDownload(head.remoteName, head.localPath, g_DefaultAction);
 }
@@ -453,7 +452,7 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         ++TransfersFailed;
         transferFromQueue_ = fromQueue;
         DropHeadItem();
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         if (fromQueue)
             v_FTPDownloadnext();
         else
@@ -470,23 +469,23 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         g_Choice = remoteSize > localSize ? 1 : 0;
         targetLarger_ = remoteSize > 0 && localSize > remoteSize;
         switch (AskExistingFile(action, g_Choice == 1, remoteSize == 0)) {
-        case 5:
+        case efSkip:
             SkipThroughCheckStep(fromQueue, "CheckDownload");
             return;
-        case 2:
+        case efRename:
             queueHandOver_ = fromQueue;
-            v_FTPDownload(remote, g_FileName, 0);
+            v_FTPDownload(remote, g_FileName, efAsk);
             return;
-        case 1:
+        case efResume:
             if (remoteSize > 0 && localSize > remoteSize) {
                 ResumeRefused(local, localSize, remoteSize, false, fromQueue);
                 return;
             }
             resume = true;
             break;
-        case 3:
+        case efOverwrite:
             break;
-        default:  // 4 or 0: this item goes, the rest of the queue waits
+        default:  // efCancel or efAsk: this item goes, the rest of the queue waits
             DropExistingFile(fromQueue);
             return;
         }
@@ -646,7 +645,7 @@ void Session::FinishDownload(int code, bool failed)
             ui_.AddRecentDocument(g_CurLocal);
             Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
         }
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPNext();
         return;
     }
@@ -658,14 +657,14 @@ void Session::FailTransfer(const std::string& why, bool upload)
 {
     LogLine("Error : " + why);
     if (upload) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         ++TransfersFailed;
         noProgressAttempts_ = 0;
         DropHeadItem();
         v_FTPUploadNext();
         return;
     }
-    g_Status = gsIdle;  // not a finished download: nothing for the recent documents
+    SetStatus(gsIdle);  // not a finished download: nothing for the recent documents
     FinishDownload(ftp_.StatusCode(), true);
 }
 
@@ -679,7 +678,7 @@ void Session::ResumeRefused(const std::string& name, std::int64_t localSize, std
     ++TransfersFailed;
     transferFromQueue_ = fromQueue;
     DropHeadItem();
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     if (!fromQueue)
         v_FTPNext();
     else if (upload)
@@ -706,7 +705,7 @@ void Session::RetryOrGiveUp(bool progress, bool upload)
         FailTransfer(TextWith(3209, {g_CurRemote, std::to_string(noProgressAttempts_), transferReply_}), upload);
         return;
     }
-    const int pause = RetryPauseMs << std::min(noProgressAttempts_ - 1, 16);
+    const int pause = retryPauseMs_ << std::min(noProgressAttempts_ - 1, 16);
     std::string seconds = std::to_string(pause / 1000);
     if (pause % 1000 != 0) {
         std::string fraction = std::to_string(1000 + pause % 1000).substr(1);

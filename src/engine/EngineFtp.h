@@ -61,8 +61,6 @@ public:
     virtual void CDup() = 0;
     virtual void Pwd() = 0;
     virtual void Dir() = 0;                       // LIST into LocalFileName or OnDisplayFile
-    // While OnDisplayFile runs: a line end followed the piece in the same read.
-    virtual bool DisplayPieceEndsLine() const = 0;
 
     // ---- transfers and file operations ----
     virtual void SetPassive(bool passive) = 0;

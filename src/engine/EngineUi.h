@@ -4,6 +4,7 @@
 // its models (log lines, status fields, transfer queue) and tells the screen
 // through these calls when they change; questions are asked through it too.
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -19,9 +20,38 @@ struct DialogStrings {
 
 enum class DialogResult { Yes, No, Cancel };
 
+// How one transfer item ended.
+enum class TransferOutcome { Done, Skipped, Failed };
+
+struct TransferEnd {
+    TransferOutcome outcome;
+    // What went wrong since the item before ended: the server's last refusal
+    // (a 4xx or 5xx reply) or, without one, the last "Error : " line of the
+    // log; empty when neither was seen.
+    std::string reason;
+};
+
+// What the transfer items that ended since the engine last came to rest did.
+struct TransferTally {
+    int done = 0, skipped = 0, failed = 0;
+    // For each failed item, in order, why (see TransferEnd::reason).
+    std::vector<std::string> failureReasons;
+    bool empty() const { return done + skipped + failed == 0; }
+};
+
+// What to do with the target of a transfer that exists already. The numbers
+// are those of the resume dialog's buttons and of the remembered choice.
+enum ExistingFileAction : int {
+    efAsk = 0,        // nothing chosen yet: the question is asked
+    efResume = 1,
+    efRename = 2,     // ResumeQuestion::fileName then holds the new name
+    efOverwrite = 3,
+    efCancel = 4,     // this item goes, the rest of the queue waits
+    efSkip = 5,       // this file is left alone
+};
+
 // The question asked when the target of a transfer exists already. The answer
-// is one of the existing-file actions: 1 resume, 2 rename (fileName then holds
-// the new name), 3 overwrite, 4 cancel the batch, 5 skip this file.
+// is one of the ExistingFileActions.
 struct ResumeQuestion {
     std::string message;       // "<text 553> \n\r<name>?"
     std::string caption;       // the program's title
@@ -84,6 +114,21 @@ public:
     // Lists the local folder again from disk into the Session's LocalPane
     // before it returns.
     virtual void ListLocalDir() = 0;
+
+    // ---- the engine's course ----
+    // A front learns from these what the engine did instead of watching
+    // the session; the defaults ignore them.
+    // One transfer item ended; the Session's counter of its outcome is raised.
+    virtual void TransferItemEnded(const TransferEnd& /*end*/) {}
+    // The transfer items that ended since the engine last came to rest;
+    // told just before that rest, and only when an item ended.
+    virtual void TransfersEnded(const TransferTally& /*tally*/) {}
+    // The engine came to rest: no step waits, no request runs, no retry is
+    // pending. `connected` says whether the session is still open.
+    virtual void EngineAtRest(bool /*connected*/) {}
+    // A sign that the server is alive: a reply, a step or moved bytes. While
+    // a transfer is retried without progress only moved bytes count.
+    virtual void Activity() {}
 };
 
 }  // namespace engine

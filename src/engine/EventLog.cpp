@@ -93,6 +93,8 @@ void EventLog::LogLine(const std::string& text)
         lines_.push_back(line);
         if (ui_)
             ui_->LogLineAdded(line);
+        if (visibleLineObserver_)
+            visibleLineObserver_(line);
     }
     appendToFile(line);
 }

@@ -24,6 +24,11 @@ public:
     EventLog& operator=(const EventLog&) = delete;
 
     void SetUi(EngineUi* ui) { ui_ = ui; }
+    // Also told each visible line, after the screen.
+    void SetVisibleLineObserver(std::function<void(const std::string&)> observer)
+    {
+        visibleLineObserver_ = std::move(observer);
+    }
 
     // Empties the session file; done once when the program starts.
     void StartNewFile();
@@ -46,6 +51,7 @@ private:
     int fd_ = -1;  // the session file, kept open for appending
     std::function<std::string()> currentUser_;
     EngineUi* ui_ = nullptr;
+    std::function<void(const std::string&)> visibleLineObserver_;
     std::deque<std::string> lines_;
 };
 

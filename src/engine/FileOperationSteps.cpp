@@ -35,7 +35,7 @@ WorkItem Session::TakeWorkItem()
 // The folder is listed again when something changed.
 void Session::EndWorkList()
 {
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     g_UseListCache = false;
     if (ListBytes < 1)
         v_FTPNext();
@@ -80,7 +80,7 @@ void Session::v_FTPDeleteNext()
     CountWorkListReply();
     if (!dl.empty()) {
         const WorkItem next = TakeWorkItem();
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         if (next.kind == kiv::fkDirectory)
             v_FTPDeleteDir(next.text);
         else
@@ -95,9 +95,8 @@ void Session::v_FTPDelete(const std::string& name)
     Trace(TraceId::v_FTPDelete, {.text = name});
     if (!g_Connected || g_Status != gsIdle)
         return;
-    g_Status = gsDelete;
+    SetStatus(gsDelete);
     g_Choice = 0;
-    RefreshCommands();
     SetStatusText(GetText(326));
     PushStep("DeleteNext");
     ftp_.SetHostFileName(name);
@@ -109,9 +108,8 @@ void Session::v_FTPDeleteDir(const std::string& name)
     Trace(TraceId::v_FTPDeleteDir, {.text = name});
     if (!g_Connected || g_Status != gsIdle)
         return;
-    g_Status = gsDelete;
+    SetStatus(gsDelete);
     g_CwdTarget = name;
-    RefreshCommands();
     SetStatusText(GetText(325));
     PushStep("CheckDelete");
     ftp_.SetHostFileName(name);
@@ -131,7 +129,7 @@ void Session::v_FTPCheckDelete()
     }
     // Refused, typically because the folder is not empty: servers that know
     // a recursive remove accept it as "RMD -r".
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     v_FTPDeleteDirRecursive(g_CwdTarget);
 }
 
@@ -140,7 +138,7 @@ void Session::v_FTPDeleteDirRecursive(const std::string& name)
     Trace(TraceId::v_FTPDeleteDir, {.text = name});
     if (!g_Connected || g_Status != gsIdle)
         return;
-    g_Status = gsDelete;
+    SetStatus(gsDelete);
     SetStatusText(GetText(325));
     PushStep("DeleteNext");
     ftp_.SetHostFileName(name);
@@ -172,7 +170,7 @@ void Session::v_FTPRenameNext()
     if (!dl.empty()) {
         const WorkItem next = TakeWorkItem();
         g_Choice = next.kind;
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPRename(next.text);
         return;
     }
@@ -192,8 +190,7 @@ void Session::v_FTPRename(const std::string& name)
         v_FTPRenameNext();  // this entry is skipped
         return;
     }
-    g_Status = gsRename;
-    RefreshCommands();
+    SetStatus(gsRename);
     SetStatusText(GetText(314) + " " + name);
     PushStep("RenameNext");
     ftp_.SetHostFileName(name);
@@ -214,8 +211,7 @@ void Session::v_FTPMkDir()
     Dialog.hint.clear();
     if (ui_.InputBox(Dialog) != DialogResult::Yes)
         return;
-    g_Status = gsMkd;
-    RefreshCommands();
+    SetStatus(gsMkd);
     SetStatusText(GetText(318));
     g_CwdTarget = g_RemoteDir;
     g_UseListCache = false;
@@ -250,8 +246,7 @@ void Session::RunUserCommand(int number)
 void Session::v_FTPCustomExec(const std::string& command)
 {
     Trace(TraceId::v_FTPCustomExec, {.text = command});
-    g_Status = gsUserCommand;
-    RefreshCommands();
+    SetStatus(gsUserCommand);
     SetStatusText(GetText(330) + " " + command);
     ftp_.SetHostFileName("");
     ftp_.SetLocalFileName(command);
@@ -278,7 +273,7 @@ void Session::v_FTPAbort()
         return;
     default:
         LogLine("Fatal : " + GetText(320));
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         g_Connected = false;
         dl.clear();
         RefreshCommands();

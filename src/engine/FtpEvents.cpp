@@ -9,6 +9,7 @@ void Session::FTPRequestDone(int /*rqType*/, int /*error*/)
 {
     // Failures are judged by the check step that the handler pushed, from StatusCode.
     Trace(TraceId::OnRequestDone);
+    ScheduleRestCheck();
     v_FTPNext();
 }
 
@@ -17,14 +18,23 @@ void Session::FTPDisplay(const std::string& msg) { LogLine(msg); }
 void Session::FTPSessionConnected(int /*error*/)
 {
     Trace(TraceId::OnSessionConnected);
+    NoteActivity();
     g_Connected = true;
     g_BinaryMode = false;  // every session starts in ASCII
     RestoreLocalDir();
 }
 
-void Session::FTPResponse() { Trace(TraceId::OnResponse); }
+void Session::FTPResponse()
+{
+    Trace(TraceId::OnResponse);
+    NoteActivity();
+}
 
-void Session::FTPStateChange() { Trace(TraceId::OnStateChange, {.number = ftp_.State()}); }
+void Session::FTPStateChange()
+{
+    Trace(TraceId::OnStateChange, {.number = ftp_.State()});
+    ScheduleRestCheck();
+}
 
 void Session::FTPReadyToTransmit(bool& /*cancel*/) { Trace(TraceId::OnReadyToTransmit); }
 

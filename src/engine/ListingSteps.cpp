@@ -33,7 +33,7 @@ void Session::v_FTPTryList()
     Trace(TraceId::v_FTPTryList);
     if (!g_Connected)
         return;
-    if (g_UseListCache && !ListingsFromServerOnly) {
+    if (g_UseListCache && !listingsFromServerOnly_) {
         const auto found = ListingCacheFiles().LoadCachedListing(
             prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"), g_RemoteDir, ListingLines);
         if (found) {
@@ -74,9 +74,8 @@ void Session::v_FTPList2()
     if (!g_Connected)
         return;
     SetStatusText(GetText(329));
-    g_Status = gsList;
+    SetStatus(gsList);
     g_AbortRequested = false;
-    RefreshCommands();
     g_StartTime = Now();
     g_LastSecond = -1;
     ListBytes = 0;
@@ -93,11 +92,11 @@ void Session::v_FTPList2()
 // A piece of listing text from the data connection. Whether a line end
 // followed it decides how it joins the next piece, so a line cut by the
 // network comes out as if it had arrived in one read.
-void Session::FTPDisplayFile(const std::string& line)
+void Session::FTPDisplayFile(const std::string& piece, bool lineEnded)
 {
     if (g_Status != gsList)
         return;
-    listingReceiver_.OnDisplayFile(line, ftp_.DisplayPieceEndsLine());
+    listingReceiver_.OnDisplayFile(piece, lineEnded);
     ListBytes = static_cast<int>(std::min<std::int64_t>(listingReceiver_.ListBytes(), INT32_MAX));
 }
 

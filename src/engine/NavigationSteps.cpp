@@ -41,7 +41,7 @@ void Session::v_FTPLCwd(const std::string& folder)
     StartCwd(folder, gsLCwd);
 }
 
-void Session::StartCwd(const std::string& folder, int status)
+void Session::StartCwd(const std::string& folder, EngineStatus status)
 {
     if (!g_Connected || g_Status != gsIdle)
         return;
@@ -55,9 +55,8 @@ void Session::StartCwd(const std::string& folder, int status)
         }
         return;
     }
-    g_Status = status;
+    SetStatus(status);
     PushStep("CwdComplete");
-    RefreshCommands();
     SetStatusText(GetText(319));
     ftp_.SetHostDirName(folder);
     StartRequest([this] { ftp_.Cwd(); });
@@ -81,9 +80,8 @@ void Session::v_FTPCdUp()
     Trace(TraceId::v_FTPCdUp);
     if (!g_Connected || g_Status != gsIdle)
         return;
-    g_Status = gsCdUp;
+    SetStatus(gsCdUp);
     PushStep("PWD");
-    RefreshCommands();
     SetStatusText(GetText(319));
     StartRequest([this] { ftp_.CDup(); });
 }
@@ -98,11 +96,11 @@ void Session::v_FTPCwdComplete()
     // A failed start folder, or a refusal other than "no such folder", still
     // shows the folder the server is really in.
     if (ftp_.StatusCode() != 550 || g_Status != gsCwd) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         v_FTPPwd();
         return;
     }
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     if (IsListedLink(RemotePane, g_CwdTarget, g_SystemType)) {
         // A link the server will not enter points to a file: fetch it.
         dl.clear();
@@ -117,10 +115,9 @@ void Session::v_FTPPwd()
     Trace(TraceId::v_FTPPwd);
     if (!g_Connected || g_Status != gsIdle)
         return;
-    g_Status = gsPwd;
+    SetStatus(gsPwd);
     PushStep("TryList");
     PushStep("PwdComplete");
-    RefreshCommands();
     StartRequest([this] { ftp_.Pwd(); });
 }
 
@@ -129,7 +126,7 @@ void Session::v_FTPPWDCOmplete()
     Trace(TraceId::v_FTPPWDCOmplete);
     if (!g_Connected)
         return;
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     g_RemoteDir = ftp_.DirResult();
     UpdateCaption();
     v_FTPNext();

@@ -25,12 +25,15 @@ std::string Session::DurationText(long long seconds)
 void Session::FTPProgress(int count, bool& abort)
 {
     Trace(TraceId::OnProgress, {.number = count});
+    if (ftp_.ByteCount() != lastByteCount_) {
+        lastByteCount_ = ftp_.ByteCount();
+        ui_.Activity();
+    }
     if (g_Status == gsDownload || g_Status == gsUpload) {
         if (g_AbortRequested) {
-            g_Status = gsIdle;
+            SetStatus(gsIdle);
             abort = true;
             dl.clear();
-            RefreshCommands();
             return;
         }
         ++ListBytes;
@@ -38,13 +41,9 @@ void Session::FTPProgress(int count, bool& abort)
         return;
     }
     if (g_Status == gsList) {
-        // The listing-style hint: a new block of a UNIX-style listing starts.
-        if (g_SystemType != kiv::WindowsSystem)
-            g_Choice = 2;
         if (g_AbortRequested) {
-            g_Status = gsIdle;
+            SetStatus(gsIdle);
             abort = true;
-            RefreshCommands();
             return;
         }
         ShowListingProgress();

@@ -16,6 +16,10 @@ Session::Session(EngineFtp& ftp, EngineUi& ui, PreferenceValues& prefs, TextLook
       log_(platform::writableFolder() + "session.log", [this] { return prefs_.Text("User"); })
 {
     log_.SetUi(&ui_);
+    log_.SetVisibleLineObserver([this](const std::string& line) { NoteVisibleLine(line); });
+    TransfersDone.onCount = [this] { NoteTransferEnd(TransferOutcome::Done); };
+    TransfersSkipped.onCount = [this] { NoteTransferEnd(TransferOutcome::Skipped); };
+    TransfersFailed.onCount = [this] { NoteTransferEnd(TransferOutcome::Failed); };
     log_.StartNewFile();
     g_LocalDir = QDir::currentPath().toStdString();
 }

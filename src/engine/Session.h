@@ -54,8 +54,8 @@ struct SiteConnection {
     std::string remoteDir;
 };
 
-// A number of transfer items that ended one way. A front that reports per
-// file is told of every end as it is counted.
+// A number of transfer items that ended one way. The Session hears of every
+// end as it is counted, and tells its front.
 class TransferCount {
 public:
     TransferCount& operator++()
@@ -88,7 +88,8 @@ public:
 
     // ---- engine state ----
     std::deque<std::string> g_StepQueue;
-    int g_Status = gsIdle;
+    // Changed only through SetStatus, so that the enabled commands follow it.
+    EngineStatus g_Status = gsIdle;
     bool g_Connected = false;
     std::vector<WorkItem> dl;
     int ListBytes = 0;
@@ -97,8 +98,7 @@ public:
     int g_LastSecond = -1;
     int g_Choice = 0;
     int g_DefaultAction = 0;
-    std::string g_FileName;
-    std::string g_CurRemote, g_CurLocal;
+    std::string g_CurRemote;
     std::string g_LocalDir, g_RemoteDir;
     std::string g_CwdTarget;
     int g_DownloadCount = 0, g_UploadCount = 0;
@@ -111,8 +111,6 @@ public:
     // The transfer queue; index 0 is the item being transferred or about to
     // be. The queue view draws QueueItemText of each.
     std::vector<QueueItem> TransferQueue;
-    // The strings shared by the yes/no dialog, input box and message window.
-    DialogStrings Dialog;
 
     // ---- event log and status bar ----
     void LogLine(const std::string& text) { log_.LogLine(text); }
@@ -136,6 +134,8 @@ public:
     int KeepAliveInterval() const;  // ms; 0 when no timer runs
     void OnKeepAliveTimer();        // what the timer does when it fires
     void RefreshCommands();
+    // The one way g_Status changes: the fronts re-evaluate their commands.
+    void SetStatus(EngineStatus status);
 
     // ---- connect entry points ----
     // A site chosen from the Bookmarks menu (the caller made it the current bookmark).
@@ -173,7 +173,7 @@ public:
     void FTPReadyToTransmit(bool& cancel);
     void FTPBgException(const std::string& message, bool& canClose);
     void FTPProgress(int count, bool& abort);
-    void FTPDisplayFile(const std::string& line);
+    void FTPDisplayFile(const std::string& piece, bool lineEnded);
 
     std::string GetText(int number) const;
     // Text `number` with each "%s" replaced by the next of `values`.
@@ -182,9 +182,6 @@ public:
     EngineFtp& FTP() { return ftp_; }
 
     // ---- navigation and listing ----
-    // The received listing lines: the listing half of the work list dl (the
-    // other half, names with their kinds, stays in dl).
-    std::vector<std::string> ListingLines;
     // The remote pane's entries and its folder box.
     kiv::PaneModel RemotePane{kiv::RemotePane};
     RemoteFolderBox FolderBox;
@@ -212,10 +209,10 @@ public:
     // changes and, when connected and idle, the folder is listed again
     // through the cache, so the same lines are read the other way.
     void ChooseSystemType(int systemType);
-    // Set by fronts that must show what the server holds now (the console's
+    // For fronts that must show what the server holds now (the console's
     // listing): every listing is then taken from the server; it is still
     // stored in the cache.
-    bool ListingsFromServerOnly = false;
+    void SetListingsFromServerOnly(bool on) { listingsFromServerOnly_ = on; }
     // The last listing arrived whole: from the cache, or from a LIST that
     // ended with its closing reply.
     bool ListingEnded() const { return listingEnded_; }
@@ -317,7 +314,7 @@ public:
     int RetriesWithoutProgress() const { return noProgressAttempts_; }
     // The pause before the first retry that follows an attempt without
     // progress; it doubles with each further one.
-    int RetryPauseMs = 1000;
+    void SetRetryPause(int ms) { retryPauseMs_ = ms; }
     // Attempts without progress after which a transfer is given up.
     static constexpr int MaxAttemptsWithoutProgress = 5;
 
@@ -326,7 +323,44 @@ public:
     std::int64_t RemoteSizeOf(const std::string& name) const;
     static std::int64_t LocalSizeOf(const std::string& path);
 
+    // ---- a front without panes ----
+    // Each starts a batch of its own: the answer a resume question gave for
+    // all files and the counts of the last batch are forgotten. The front
+    // learns through its EngineUi how each item ended and when the engine
+    // rests again.
+    // Downloads `name` of the remote folder into `localFolder`.
+    void DownloadInto(const std::string& name, const std::string& localFolder);
+    // Uploads the files into the remote folder, in this order.
+    void UploadBatch(const std::vector<std::string>& paths);
+
 private:
+    // ---- state no front needs ----
+    std::string g_FileName;
+    std::string g_CurLocal;
+    // The strings shared by the yes/no dialog, input box and message window.
+    DialogStrings Dialog;
+
+    void StartBatch();
+    // ---- telling the front ----
+    void NoteTransferEnd(TransferOutcome outcome);
+    // The next turn of the event loop looks whether the engine rests.
+    void ScheduleRestCheck();
+    void CheckRest();
+    bool AtRest() const;
+    void NoteVisibleLine(const std::string& line);
+    void NoteActivity();
+    std::unique_ptr<QTimer> restCheck_;
+    // Nothing happened since the front was told of the rest.
+    bool restTold_ = false;
+    TransferTally tally_;
+    // What went wrong since the last transfer item ended: the server's last
+    // refusal (a 4xx or 5xx reply) or, without one, the last "Error : " line.
+    std::string problemReply_, problemError_;
+    std::string TakeProblem();
+    bool listingsFromServerOnly_ = false;
+    std::int64_t lastByteCount_ = 0;  // the client's count at the last progress event
+    int retryPauseMs_ = 1000;
+
     struct StepEntry;
     static const std::vector<StepEntry>& StepTable();
 
@@ -356,9 +390,12 @@ private:
     std::unique_ptr<QTimer> g_KeepAliveTimer;
 
     // ---- navigation and listing ----
-    void StartCwd(const std::string& folder, int status);
+    void StartCwd(const std::string& folder, EngineStatus status);
     void ShowListingProgress();
     void ShowTransferProgress();
+    // The received listing lines: the listing half of the work list dl (the
+    // other half, names with their kinds, stays in dl).
+    std::vector<std::string> ListingLines;
     kiv::ListingReceiver listingReceiver_{ListingLines};
     kiv::ListingCache listingCache_{platform::cacheFolder()};
     bool listingEnded_ = false;  // the last LIST ended with its closing reply
@@ -382,7 +419,7 @@ private:
     // A transfer (or its retry) starts counting bytes and time from zero.
     void ResetTransferProgress();
     void BeginTransfer(bool fromQueue, const std::string& statusText, const std::string& remote,
-                       const std::string& local, int status, const std::string& checkStep);
+                       const std::string& local, EngineStatus status, const std::string& checkStep);
     // Hands the running transfer's names (g_CurRemote, g_CurLocal) to the client.
     void NameTransferToClient();
     void MarkHeadRunning(const std::string& remote, char kind, bool resumed, const std::string& local);
@@ -433,8 +470,7 @@ void Session::StartRequest(F&& request)
         request();
     } catch (const kiv::FtpException& e) {
         LogLine(std::string("Error : ") + e.what());
-        g_Status = gsIdle;
-        RefreshCommands();
+        SetStatus(gsIdle);
     }
 }
 

@@ -23,9 +23,9 @@ using StepRun = void (*)(Session&, const std::string&);
 
 }  // namespace
 
-// Handlers of steps whose work is not built yet: navigation, listing, transfers
-// and file operations. They are wired here so that the queue keeps its shape;
-// each one only takes the step off the queue for now.
+// The handler of the index-file steps (GetIndex, CheckIndexDownload), which
+// fetch no descriptions: it only takes the step off the queue, so that the
+// queue keeps its shape.
 void Session::NotBuiltYet(const std::string&) {}
 
 const std::vector<Session::StepEntry>& Session::StepTable()
@@ -75,9 +75,8 @@ void Session::AppendStep(const std::string& step) { g_StepQueue.push_back(step);
 void Session::v_FTPNext()
 {
     if (g_StepQueue.empty()) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         ShowIdleStatus();
-        RefreshCommands();
         StartKeepAlive();
         return;
     }
@@ -86,6 +85,7 @@ void Session::v_FTPNext()
     Trace(TraceId::v_FTPNext, {.text = step, .number = static_cast<std::int64_t>(g_StepQueue.size())});
     g_StepQueue.pop_front();
     StopKeepAlive();
+    NoteActivity();
     DispatchStep(step);
 }
 
@@ -101,7 +101,7 @@ void Session::DispatchStep(const std::string& step)
             continue;
         }
         if (!entry.keepsStatus)
-            g_Status = gsIdle;
+            SetStatus(gsIdle);
         entry.run(*this, arg);
         return;
     }
@@ -109,6 +109,13 @@ void Session::DispatchStep(const std::string& step)
 }
 
 void Session::RefreshCommands() { ui_.RefreshCommands(); }
+
+void Session::SetStatus(EngineStatus status)
+{
+    g_Status = status;
+    RefreshCommands();
+    ScheduleRestCheck();
+}
 
 // ---- keep-alive ----
 
@@ -154,9 +161,8 @@ void Session::v_FTPType(bool binary)
         v_FTPNext();
         return;
     }
-    g_Status = gsType;
+    SetStatus(gsType);
     ftp_.SetBinary(binary);
-    RefreshCommands();
     g_BinaryMode = binary;
     StartRequest([this] { ftp_.TypeSet(); });
 }

@@ -38,7 +38,9 @@ void TFtpClientLink::Attach(Session* s)
         return;
     }
     ftp_.OnDisplay = [s](TCustomFtpCli*, std::string& msg) { s->FTPDisplay(msg); };
-    ftp_.OnDisplayFile = [s](TCustomFtpCli*, std::string& line) { s->FTPDisplayFile(line); };
+    ftp_.OnDisplayFile = [s](TCustomFtpCli*, std::string& piece, bool lineEnded) {
+        s->FTPDisplayFile(piece, lineEnded);
+    };
     ftp_.OnCommand = [](TCustomFtpCli*, std::string&) {};
     ftp_.OnResponse = [s](TCustomFtpCli*) { s->FTPResponse(); };
     ftp_.OnProgress = [s](TCustomFtpCli*, std::int64_t count, bool& abort) {
@@ -84,7 +86,6 @@ void TFtpClientLink::Cwd() { ftp_.Cwd(); }
 void TFtpClientLink::CDup() { ftp_.CDup(); }
 void TFtpClientLink::Pwd() { ftp_.Pwd(); }
 void TFtpClientLink::Dir() { ftp_.Dir(); }
-bool TFtpClientLink::DisplayPieceEndsLine() const { return ftp_.DisplayPieceEndsLine(); }
 
 // ---- transfers and file operations ----
 void TFtpClientLink::SetPassive(bool passive) { ftp_.SetPassive(passive); }

@@ -53,7 +53,6 @@ public:
     void CDup() override;
     void Pwd() override;
     void Dir() override;
-    bool DisplayPieceEndsLine() const override;
 
     // ---- transfers and file operations ----
     void SetPassive(bool passive) override;

@@ -64,7 +64,7 @@ void Session::v_FTPUploadNext()
     if (!g_Connected || g_Status == gsUpload)
         return;
     if (TransferQueue.empty()) {
-        g_Status = gsIdle;
+        SetStatus(gsIdle);
         if (g_DownloadCount != 0)
             ui_.ListLocalDir();
         ui_.QueueViewChanged();
@@ -75,7 +75,7 @@ void Session::v_FTPUploadNext()
         return;
     }
     const QueueItem head = TransferQueue.front();
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     if (!QueueItemIsUpload(head)) {
         v_FTPDownloadnext();
         return;
@@ -115,23 +115,23 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         g_Choice = remoteSize < localSize ? 1 : 0;
         targetLarger_ = localSize > 0 && remoteSize > localSize;
         switch (AskExistingFile(action, g_Choice == 1, localSize == 0)) {
-        case 5:
+        case efSkip:
             SkipThroughCheckStep(fromQueue, "CheckUpload");
             return;
-        case 2:
+        case efRename:
             queueHandOver_ = fromQueue;
-            v_FTPUpload(local, g_FileName, 0);
+            v_FTPUpload(local, g_FileName, efAsk);
             return;
-        case 1:
+        case efResume:
             if (localSize > 0 && remoteSize > localSize) {
                 ResumeRefused(remote, localSize, remoteSize, true, fromQueue);
                 return;
             }
             resume = true;
             break;
-        case 3:
+        case efOverwrite:
             break;
-        default:  // 4 or 0
+        default:  // efCancel or efAsk
             DropExistingFile(fromQueue);
             return;
         }
@@ -201,7 +201,7 @@ void Session::v_FTPCheckUpload()
         v_FTPReUpload();
         return;
     }
-    g_Status = gsIdle;
+    SetStatus(gsIdle);
     CountTransferEnd(code);
     noProgressAttempts_ = 0;
     DropHeadItem();

@@ -2,6 +2,7 @@
 // request, reading the control connection, abort and the synchronous wait.
 #include "ftpclient/FtpCli.h"
 
+#include "platform/SocketErrors.h"
 #include "transport/WSocket.h"
 
 #include <QCoreApplication>
@@ -180,10 +181,10 @@ void TCustomFtpCli::TriggerReadyToTransmit(bool& bCancel)
         OnReadyToTransmit(this, bCancel);
 }
 
-void TCustomFtpCli::TriggerDisplayFile(std::string& Msg)
+void TCustomFtpCli::TriggerDisplayFile(std::string& Piece, bool LineEnded)
 {
     if (OnDisplayFile)
-        OnDisplayFile(this, Msg);
+        OnDisplayFile(this, Piece, LineEnded);
 }
 
 void TCustomFtpCli::TriggerProgress(std::int64_t Count, bool& Abort)
@@ -529,7 +530,7 @@ void TCustomFtpCli::Open()
     } catch (const ESocketException&) {
         // An empty or unusable name: report it like a failed lookup.
         if (FState == fsDnsLookup)
-            HostError(10022);
+            HostError(platform::wsa::WSAEINVAL);
     }
 }
 
@@ -569,7 +570,7 @@ void TCustomFtpCli::ConnectControl()
         FControlSocket->Connect();
     } catch (const ESocketException&) {
         // An unknown service name or a socket that cannot be created.
-        int e = FControlSocket->LastError() ? FControlSocket->LastError() : 10022;
+        int e = FControlSocket->LastError() ? FControlSocket->LastError() : platform::wsa::WSAEINVAL;
         ControlConnectFailed(e);
     }
 }

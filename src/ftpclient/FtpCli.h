@@ -27,6 +27,9 @@ namespace kiv {
 class TCustomFtpCli;
 
 using TFtpDisplay = std::function<void(TCustomFtpCli* Sender, std::string& Msg)>;
+// A piece of listing text without its line-end bytes, and whether a line end
+// followed it in the same read (see CutListingPieces).
+using TFtpDisplayPiece = std::function<void(TCustomFtpCli* Sender, std::string& Piece, bool LineEnded)>;
 using TFtpCommand = std::function<void(TCustomFtpCli* Sender, std::string& Cmd)>;
 // Count is the position in the file (ByteCount + ResumeAt); 64-bit so files
 // beyond 2 GiB keep counting correctly.
@@ -57,10 +60,6 @@ public:
     std::string HostFileName;
     std::string LocalFileName;      // also the raw line of Quote and the new name of RenTo
     bool DisplayFileFlag = false;
-    // While OnDisplayFile runs: true when a line end followed the piece in the
-    // same read, false when the read ended inside the line. Listing readers use
-    // it to join a line that two reads cut apart.
-    bool DisplayPieceEndsLine() const { return FDisplayPieceEndsLine; }
     TFtpOptions Options = ftpAcceptLF;
     std::string ProxyServer;
     std::int64_t ResumeAt = 0;
@@ -111,7 +110,7 @@ public:
 
     // ---- Events ----
     TFtpDisplay OnDisplay;
-    TFtpDisplay OnDisplayFile;
+    TFtpDisplayPiece OnDisplayFile;
     TFtpCommand OnCommand;
     TFtpNotifyEvent OnResponse;
     TFtpProgress OnProgress;
@@ -178,7 +177,7 @@ public:
 protected:
     virtual void TriggerDisplay(const std::string& Msg);
     virtual void TriggerReadyToTransmit(bool& bCancel);
-    virtual void TriggerDisplayFile(std::string& Msg);
+    virtual void TriggerDisplayFile(std::string& Piece, bool LineEnded);
     virtual void TriggerProgress(std::int64_t Count, bool& Abort);
     virtual void HandleBackGroundException(const std::exception& E);
 
@@ -269,6 +268,11 @@ private:
     void UploadStart();
     void SendNextBlock(std::uint16_t error);
     void TransferFailed(const char* notice);
+    // The one way a data request ends in failure: `response`, when not
+    // empty, becomes the last response with `code`; the local file and the
+    // data connection are closed, the resume offset is forgotten, `notice`
+    // (when given) is shown, and the request ends with `code`.
+    void FailTransfer(int code, const std::string& response, const char* notice = nullptr);
     void TransferCheckEnd();
     void PostUploadStart();
     bool DataPassive() const { return FPassive && !FPasvRefused; }
@@ -291,7 +295,6 @@ private:
     FtpReplyReader FReceive;
     std::vector<char> FSendBuffer;        // block buffer of uploads
     std::vector<char> FReceiveBuffer;     // one chunk of received data
-    bool FDisplayPieceEndsLine = false;
 
     // -- properties behind accessors --
     std::string FPort = "ftp";

@@ -2,6 +2,8 @@
 // NLST), uploads (STOR, APPE) and the transfer statistics.
 #include "ftpclient/FtpCli.h"
 
+#include "ftpclient/ListingPieces.h"
+#include "platform/SocketErrors.h"
 #include "transport/WSocket.h"
 #include "transport/WSocketResolve.h"
 
@@ -257,13 +259,7 @@ bool TCustomFtpCli::ConnectPassiveData(DataHandler connected)
 {
     std::uint16_t port = 0;
     if (!ParsePasvPort(FPasvResponse, port)) {
-        FLastResponse = "Unable to establish data connection, invalid passive reply: " + FPasvResponse;
-        FStatusCode = 550;
-        SetErrorMessage();
-        CloseLocalFile();
-        CloseDataSocket();
-        ResumeAt = 0;
-        TriggerRequestDone(550);
+        FailTransfer(550, "Unable to establish data connection, invalid passive reply: " + FPasvResponse);
         return false;
     }
     // Connect to the server we already talk to, never to the address written
@@ -280,25 +276,28 @@ bool TCustomFtpCli::ConnectPassiveData(DataHandler connected)
 
 void TCustomFtpCli::DataConnectError(std::uint16_t error)
 {
-    FLastResponse = "Unable to establish data connection, error #" + std::to_string(error);
-    FStatusCode = 550;
-    SetErrorMessage();
-    CloseLocalFile();
-    CloseDataSocket();
-    ResumeAt = 0;
-    TriggerRequestDone(550);
+    FailTransfer(550, "Unable to establish data connection, error #" + std::to_string(error));
 }
 
 void TCustomFtpCli::TransferFailed(const char* notice)
 {
-    SetErrorMessage();
     FNext = nullptr;
+    FailTransfer(FailureCode(FStatusCode), {}, notice);
+}
+
+void TCustomFtpCli::FailTransfer(int code, const std::string& response, const char* notice)
+{
+    if (!response.empty()) {
+        FLastResponse = response;
+        FStatusCode = code;
+    }
+    SetErrorMessage();
     CloseLocalFile();
     CloseDataSocket();
     if (notice)
         TriggerDisplay(notice);
     ResumeAt = 0;
-    TriggerRequestDone(FailureCode(FStatusCode));
+    TriggerRequestDone(code);
 }
 
 void TCustomFtpCli::TransferCheckEnd()
@@ -375,12 +374,7 @@ void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* comm
     CloseLocalFile();
     if (!DisplayFileFlag) {
         if (!OpenLocalFile(false)) {
-            FLastResponse = "Unable to open local file " + LocalFileName;
-            FStatusCode = 550;
-            SetErrorMessage();
-            CloseDataSocket();
-            ResumeAt = 0;
-            TriggerRequestDone(550);
+            FailTransfer(550, "Unable to open local file " + LocalFileName);
             return;
         }
     }
@@ -424,7 +418,7 @@ TSocket TCustomFtpCli::AcceptDataConnection(std::uint16_t error)
     FDataSocket->OnSessionAvailable = nullptr;
     FDataSocket->Close();
     if (h == INVALID_SOCKET)
-        DataConnectError(error ? error : 10022);
+        DataConnectError(error ? error : platform::wsa::WSAEINVAL);
     return h;
 }
 
@@ -506,29 +500,18 @@ void TCustomFtpCli::DownloadData(std::uint16_t)
         }
         if (DisplayFileFlag)
             DisplayPieces(FReceiveBuffer.data(), static_cast<size_t>(n));
-    } else if (n < 0 && FDataSocket->State() == wsConnected && FDataSocket->LastError() != 10035) {
+    } else if (n < 0 && FDataSocket->State() == wsConnected && FDataSocket->LastError() != platform::wsa::WSAEWOULDBLOCK) {
         TriggerDisplay("! Data: Receive error " + std::to_string(FDataSocket->LastError()));
         FDataSocket->Shutdown(2);
     }
 }
 
-// Cuts one received chunk into pieces at CR and LF bytes. A run of line ends
-// produces no empty pieces; a chunk that starts with a line end produces one
-// empty first piece (the end of a line cut by the previous chunk).
 void TCustomFtpCli::DisplayPieces(const char* data, size_t n)
 {
-    size_t i = 0;
-    while (i < n) {
-        size_t j = i;
-        while (j < n && data[j] != '\r' && data[j] != '\n')
-            ++j;
-        std::string piece(data + i, j - i);
-        FDisplayPieceEndsLine = j < n;
-        TriggerDisplayFile(piece);
-        while (j < n && (data[j] == '\r' || data[j] == '\n'))
-            ++j;
-        i = j;
-    }
+    CutListingPieces(std::string_view(data, n), [this](std::string_view text, bool lineEnded) {
+        std::string piece(text);
+        TriggerDisplayFile(piece, lineEnded);
+    });
 }
 
 // Received bytes go to the local file; a text-mode download writes its lines
@@ -593,8 +576,7 @@ void TCustomFtpCli::StartUpload(bool append)
         FErrorMessage = "426 Transmit cancelled by application";
         FStatusCode = 426;
         TriggerDisplay("! " + FErrorMessage);
-        ResumeAt = 0;
-        TriggerRequestDone(426);
+        FailTransfer(426, {});
         return;
     }
     FDataSocket->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { UploadAccept(e); };
@@ -603,9 +585,7 @@ void TCustomFtpCli::StartUpload(bool append)
         FErrorMessage = "426 Unable to open local file " + LocalFileName;
         FStatusCode = 426;
         TriggerDisplay("! " + FErrorMessage);
-        CloseDataSocket();
-        ResumeAt = 0;
-        TriggerRequestDone(426);
+        FailTransfer(426, {});
         return;
     }
     FEofFlag = false;

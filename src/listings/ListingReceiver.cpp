@@ -22,19 +22,7 @@ void ListingReceiver::Start(int systemType) {
     ListBytes_ = 0;
     // The guess made when data start is made once per listing, for the first
     // line; it cannot join anything because the list is still empty.
-    g_Choice = systemType == WindowsSystem ? 0 : 2;
-}
-
-void ListingReceiver::ReceiveData(std::string_view data) {
-    while (!data.empty()) {
-        const size_t brk = data.find_first_of("\r\n");
-        const std::string_view part = data.substr(0, brk);
-        pending_.append(part);
-        ListBytes_ += static_cast<std::int64_t>(part.size());
-        if (brk == std::string_view::npos) return;
-        Finish();  // a line break ends the line; runs of breaks give no empty lines
-        data.remove_prefix(brk + 1);
-    }
+    join_ = systemType == WindowsSystem ? Join::None : Join::FirstLine;
 }
 
 void ListingReceiver::OnDisplayFile(std::string_view piece, bool lineEnded) {
@@ -61,15 +49,15 @@ void ListingReceiver::DeliverLine(std::string_view line) {
 }
 
 void ListingReceiver::DeliverUnixLine(std::string_view line) {
-    if (g_Choice == 2) {
-        g_Choice = 0;
-        if (FieldStart(LastPiece, 8) == 0 || FieldStart(line, 8) == 0) g_Choice = 1;
+    if (join_ == Join::FirstLine) {
+        join_ = Join::None;
+        if (FieldStart(LastPiece, 8) == 0 || FieldStart(line, 8) == 0) join_ = Join::ToLast;
     }
     LastPiece.assign(line);
-    if (g_Choice == 1) {
+    if (join_ == Join::ToLast) {
         const bool hadLines = !dl_.empty();
         if (hadLines) dl_.back().append(line);
-        g_Choice = 0;
+        join_ = Join::None;
         if (hadLines) return;
     }
     if (line.empty() || line.substr(0, 5) == "total") return;
@@ -78,7 +66,7 @@ void ListingReceiver::DeliverUnixLine(std::string_view line) {
         return;
     }
     // A line this short is no whole entry: the next line completes it.
-    if (line.size() < 10) g_Choice = 1;
+    if (line.size() < 10) join_ = Join::ToLast;
     dl_.emplace_back(line);
 }
 

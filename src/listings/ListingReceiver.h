@@ -6,9 +6,10 @@
 // line keeps the unfinished part until the rest arrives. So the lines, and the
 // entries parsed from them, are the same however the data are cut into reads.
 //
-// Use: Start when the LIST request starts, ReceiveData for every read of the
-// data connection, Finish when the transfer ends (also when it was stopped),
-// then FillRemotePane on the lines. No per-read call is needed.
+// Use: Start when the LIST request starts, OnDisplayFile for every piece the
+// client cut from a read of the data connection (CutListingPieces), Finish
+// when the transfer ends (also when it was stopped), then FillRemotePane on
+// the lines.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,12 +26,8 @@ public:
     // style (g_SystemType) decides how lines are put together.
     void Start(int systemType);
 
-    // Bytes received on the data connection, cut anywhere.
-    void ReceiveData(std::string_view data);
-
-    // For a client that cuts the data itself: one piece of text without line
-    // break characters, and whether a line break followed it (TFtpClient's
-    // OnDisplayFile pieces: DisplayPieceEndsLine() tells it during the event).
+    // One piece of text without line break characters, and whether a line
+    // break followed it in its read (TFtpClient's OnDisplayFile pieces).
     void OnDisplayFile(std::string_view piece, bool lineEnded);
 
     // The data connection closed, or the listing was stopped: a last line that
@@ -41,9 +38,6 @@ public:
     // Line bytes received since Start (line breaks not counted).
     std::int64_t ListBytes() const { return ListBytes_; }
 
-    // Join state: 0 nothing pending, 1 the next line is joined to the last
-    // one, 2 a listing is starting.
-    int g_Choice = 0;
     // The last line delivered; kept across listings.
     std::string LastPiece;
 
@@ -51,6 +45,13 @@ private:
     void DeliverLine(std::string_view line);
     void DeliverUnixLine(std::string_view line);
 
+    // How the next UNIX line joins the lines before it.
+    enum class Join {
+        None,       // by the listing rules alone
+        ToLast,     // appended to the last line (the last one was too short)
+        FirstLine,  // a listing starts: its first line is judged by its fields
+    };
+    Join join_ = Join::None;
     std::vector<std::string>& dl_;
     std::string pending_;
     int systemType_ = 1;

@@ -191,7 +191,7 @@ TEST_F(CliTransfer, TimeoutCountsSilenceNotTheLengthOfATransfer)
     kivtest::ScratchDir slowRoot;
     kivtest::writeFile(slowRoot.file("slow.bin"), pattern(600000, 9));
     kivtest::ServerProcess slow(QStringLiteral("/usr/bin/python3"),
-                                {QString::fromStdString(kivtest::testsPath("engine/transfer_ftpd.py")), "--root",
+                                {QString::fromStdString(kivtest::testsPath("servers/pyftpd_server.py")), "--root",
                                  QString::fromStdString(slowRoot.path()), "--throttle", "100000"});
     ASSERT_TRUE(slow.started());
     // The server sends a burst about every 1.3 s: some five seconds of

@@ -313,7 +313,7 @@ TEST_F(CliTruth, BrokenUploadsContinueWhereTheServerStoppedOrEnd)
         kivtest::ScratchDir serverRoot;
         kivtest::writeFile(work.file("u.bin"), pattern(500000, 7));
         kivtest::ServerProcess server(QStringLiteral("/usr/bin/python3"),
-                                      QStringList{QString::fromStdString(kivtest::testsPath("engine/transfer_ftpd.py")),
+                                      QStringList{QString::fromStdString(kivtest::testsPath("servers/pyftpd_server.py")),
                                                   "--root", QString::fromStdString(serverRoot.path()),
                                                   "--break-upload", "u.bin", "--after", "100000", "--always",
                                                   "--pause", "0"} +

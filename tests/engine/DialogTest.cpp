@@ -1,6 +1,6 @@
 // The input box's key rules and the scripted screen that plays them.
 #include "engine/InputBoxKeys.h"
-#include "engine/ScriptedEngineUi.h"
+#include "ScriptedEngineUi.h"
 
 #include <gtest/gtest.h>
 

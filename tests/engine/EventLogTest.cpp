@@ -1,7 +1,7 @@
 // The event log: line kinds, rewriting of the client's lines, password
 // masking, the pane's size limit and the session file.
 #include "engine/EventLog.h"
-#include "engine/ScriptedEngineUi.h"
+#include "ScriptedEngineUi.h"
 
 #include "TestSupport.h"
 

@@ -41,7 +41,7 @@ TEST(EngineFtpUrl, SplitsHostFolderAndFile)
 
 TEST_F(EngineSession, OpenFtpUrlQueuesConnectThenTheFile)
 {
-    s->g_Status = 6;  // busy: the steps only wait
+    s->SetStatus(engine::gsPwd);  // busy: the steps only wait
     prefs.SetNumber("Host Port", 2121);
     s->OpenFtpUrl("ftp://h1/pub/file.zip");
     EXPECT_TRUE(fileHasLine(".log Url=\"h1\" dir=\"/pub/\" file=\"file.zip\""));
@@ -184,12 +184,12 @@ TEST_F(EngineSession, AnAddressWithoutUserLogsInAnonymously)
     s->ResetSession();
     ftp.requests.clear();
     ftp.connected = false;
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->g_StepQueue.clear();
     s->OpenFtpUrl("ftp://bob:pw1@h1/");
     s->ResetSession();
     ftp.requests.clear();
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->g_StepQueue.clear();
     engine::QuickConnectFields f;
     f.host = "h2";

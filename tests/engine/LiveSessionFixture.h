@@ -1,7 +1,7 @@
 #pragma once
 // The engine behind the real FTP client, with its own application folder, a
 // scripted screen and a folder for a loopback server to serve.
-#include "engine/ScriptedEngineUi.h"
+#include "ScriptedEngineUi.h"
 #include "engine/Session.h"
 #include "engine/TFtpClientLink.h"
 #include "ftpclient/FtpCli.h"
@@ -34,7 +34,7 @@ struct LiveSession : ::testing::Test {
     // rests until the next command.
     bool resting() const
     {
-        return s->g_Status == 0 && s->g_StepQueue.empty() && client.State() == kiv::fsReady;
+        return s->g_Status == engine::gsIdle && s->g_StepQueue.empty() && client.State() == kiv::fsReady;
     }
     std::string sessionFile() const { return kivtest::readFile(dir.file("session.log")); }
 };

@@ -5,21 +5,51 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 using engine::DialogResult;
 
 namespace {
 
-std::unique_ptr<kivtest::ServerProcess> startScripted(const QStringList& args)
+// The scripted server, greeting with `greeting` (and closing after any other
+// than a 220) and answering a session's commands with the usual replies, or
+// with those of `replies` for their verbs; anything else gets a 502.
+std::unique_ptr<kivtest::ServerProcess> startScripted(const kivtest::ScratchDir& dir, const std::string& greeting,
+                                                      const std::map<std::string, std::string>& replies = {})
 {
-    QStringList all{QString::fromStdString(kivtest::testsPath("engine/scripted_ftpd.py"))};
-    all += args;
-    return std::make_unique<kivtest::ServerProcess>(QStringLiteral("/usr/bin/python3"), all);
+    std::map<std::string, std::string> answers = {
+        {"USER", "331 Password required."}, {"PASS", "230 Logged in."}, {"SYST", "215 UNIX Type: L8"},
+        {"TYPE", "200 Type set."},          {"PWD", "257 \"/\" is the current directory."},
+        {"NOOP", "200 NOOP ok."},           {"QUIT", "221 Goodbye."},
+    };
+    for (const auto& [verb, text] : replies)
+        answers[verb] = text;
+    auto send = [](const std::string& text) { return QJsonObject{{"send", QString::fromStdString(text + "\r\n")}}; };
+    QJsonArray greet{send(greeting)};
+    if (greeting.rfind("220", 0) != 0)
+        greet.append(QJsonObject{{"close", true}});
+    QJsonArray commands;
+    for (const auto& [verb, text] : answers) {
+        QJsonArray actions{send(text)};
+        if (verb == "QUIT")
+            actions.append(QJsonObject{{"close", true}});
+        commands.append(QJsonObject{{"match", QString::fromStdString(verb)}, {"actions", actions}});
+    }
+    const QJsonObject script{{"greeting", greet}, {"commands", commands}, {"default", QJsonArray{send("502 Not implemented.")}}};
+    const std::string path = dir.file("script.json");
+    kivtest::writeFile(path, QJsonDocument(script).toJson().toStdString());
+    return std::make_unique<kivtest::ServerProcess>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QString::fromStdString(kivtest::testsPath("servers/scripted_server.py")), QStringLiteral("--script"),
+                    QString::fromStdString(path)});
 }
 
 struct EngineLive : LiveSession {
@@ -174,7 +204,7 @@ TEST_F(EngineLive, ProxyLoginNamesTheHostInTheUserName)
 
 TEST_F(EngineLive, WindowsServerSetsTheWindowsListingStyle)
 {
-    auto server = startScripted({"--reply", "SYST=215 Windows_NT"});
+    auto server = startScripted(root, "220 Scripted server ready.", {{"SYST", "215 Windows_NT"}});
     useServer(*server, "user", "pass");
     s->ConnectCurrent();
     ASSERT_TRUE(waitLoggedIn()) << sessionFile();
@@ -198,7 +228,7 @@ TEST_F(EngineLive, RefusedConnectionIsRetriedOncePerAttempt)
 
 TEST_F(EngineLive, RefusedGreetingIsReportedOnceAndLeavesNoStaleStep)
 {
-    auto server = startScripted({"--greeting", "421 Too many users, try later."});
+    auto server = startScripted(root, "421 Too many users, try later.");
     useServer(*server, "user", "pass");
     prefs.SetNumber("Connection Retries", 2);
     s->ConnectCurrent();

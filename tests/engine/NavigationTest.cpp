@@ -10,7 +10,7 @@ namespace {
 struct Nav : EngineSession {
     Nav()
     {
-        ftp.onDisplayFile = [this](const std::string& piece) { s->FTPDisplayFile(piece); };
+        ftp.onDisplayFile = [this](const std::string& piece, bool lineEnded) { s->FTPDisplayFile(piece, lineEnded); };
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(Nav, ChangeOfFolderRunsCwdPwdTryListListInOrder)
     EXPECT_EQ(s->FolderBox.items(), std::vector<std::string>{"/docs"});
     EXPECT_TRUE(s->FolderBox.upEnabled());
     EXPECT_EQ(ui.paneChanges, std::vector<int>{2});
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_TRUE(s->g_StepQueue.empty());
     EXPECT_TRUE(s->ListingEnded());
 }
@@ -106,7 +106,7 @@ TEST_F(Nav, CwdCompleteShowsTheServersFolderUnlessAPlainCwdWasRefused)
         const std::string last = ftp.requests.back();
         if (*r.nextRequest == '\0') {
             EXPECT_EQ(ftp.requests.size(), 1u) << last;
-            EXPECT_EQ(s->g_Status, 0) << "the engine does not stay busy";
+            EXPECT_EQ(s->g_Status, engine::gsIdle) << "the engine does not stay busy";
         } else {
             EXPECT_EQ(last.substr(0, last.find(' ')), r.nextRequest);
         }
@@ -159,7 +159,7 @@ TEST_F(Nav, FolderNamesWithLineBreaksAreNeverSent)
     pretendConnected();
     s->v_FTPCwd("a\r\nDELE x");
     EXPECT_TRUE(ftp.requests.empty());
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
     // As a start folder it behaves like one the server refused.
     s->v_FTPLCwd(std::string("a\nb", 3));
     EXPECT_EQ(ftp.requests, std::vector<std::string>{"Pwd"});
@@ -243,7 +243,7 @@ TEST_F(Nav, CachedFolderIsShownWithoutACommandAndLogsTheCacheLine)
     EXPECT_EQ(cacheLine.back(), ')');
 
     // The console's listings and a cleared cache flag both go to the server.
-    s->ListingsFromServerOnly = true;
+    s->SetListingsFromServerOnly(true);
     s->v_FTPTryList();
     EXPECT_EQ(ftp.requests, std::vector<std::string>{"Dir"});
 }
@@ -278,7 +278,7 @@ TEST_F(Nav, TransferProgressFigures)
         s = std::make_unique<engine::Session>(ftp, ui, prefs);
         ui.statusFields.clear();
         s->Now = [&] { return start.addSecs(r.elapsed); };  // runs past midnight and the year
-        s->g_Status = engine::gsDownload;
+        s->SetStatus(engine::gsDownload);
         s->g_StartTime = start;
         s->g_LastSecond = -1;
         s->g_ExpectedBytes = static_cast<int>(r.expected);
@@ -298,7 +298,7 @@ TEST_F(Nav, ProgressWithinTheSameSecondOnlyCounts)
     const QDateTime start(QDate(2026, 1, 1), QTime(12, 0));
     int elapsed = 2;
     s->Now = [&] { return start.addSecs(elapsed); };
-    s->g_Status = engine::gsUpload;
+    s->SetStatus(engine::gsUpload);
     s->g_StartTime = start;
     s->g_ExpectedBytes = 100000;
     bool abort = false;
@@ -326,7 +326,7 @@ TEST_F(Nav, StopDuringAListingEndsItAtTheNextBlock)
     s->g_AbortRequested = true;
     s->FTPProgress(100, abort);
     EXPECT_TRUE(abort);
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
     ftp.statusCode = 226;
     requestDone(*s);
     EXPECT_EQ(s->RemotePane.count(), 3) << "ListComplete still shows what came";
@@ -416,7 +416,7 @@ TEST_F(Nav, OnlyALineListedAsALinkIsTakenForOne)
         if (!*c.cwd)
             continue;
         ftp.requests.clear();
-        s->g_Status = 0;
+        s->SetStatus(engine::gsIdle);
         s->g_StepQueue.clear();
         s->RemoteEntryDoubleClick(index);
         EXPECT_EQ(ftp.requests, std::vector<std::string>{c.cwd}) << c.shownName;
@@ -424,7 +424,7 @@ TEST_F(Nav, OnlyALineListedAsALinkIsTakenForOne)
 
     // A refused CWD into the folder "a -> b" stays a refusal: it is no link
     // to a file, so nothing is downloaded.
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->g_StepQueue.clear();
     s->RemoteEntryDoubleClick(s->RemotePane.indexOfName("a -> b"));
     ftp.requests.clear();
@@ -433,7 +433,7 @@ TEST_F(Nav, OnlyALineListedAsALinkIsTakenForOne)
     EXPECT_TRUE(ftp.requests.empty()) << ftp.requests.front();
 
     // The same refusal for a link fetches the file it points to.
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->g_StepQueue.clear();
     s->RemoteEntryDoubleClick(s->RemotePane.indexOfName("pub"));
     ftp.requests.clear();

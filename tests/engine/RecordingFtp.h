@@ -2,11 +2,13 @@
 // An EngineFtp that records the requests the engine starts, for tests of the
 // queue and the handlers that need no server. Results are set by the test.
 #include "engine/EngineFtp.h"
+#include "ftpclient/ListingPieces.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RecordingFtp : public engine::EngineFtp {
@@ -54,13 +56,11 @@ public:
     std::string hostDir, hostFile, localFile, dirResult;
     std::int64_t byteCount = 0;
     // What a Dir() delivers, as a server would send it: in reads of
-    // `listingRead` bytes, each cut into pieces at its line ends as the client
-    // does, handed to `onDisplayFile`.
+    // `listingRead` bytes, each cut into pieces by the client's own cutter,
+    // handed to `onDisplayFile`.
     std::string listingData;
     std::size_t listingRead = 2048;
-    bool pieceEndsLine = false;
-    std::function<void(const std::string&)> onDisplayFile;
-    bool DisplayPieceEndsLine() const override { return pieceEndsLine; }
+    std::function<void(const std::string&, bool lineEnded)> onDisplayFile;
     void SetHostDirName(const std::string& d) override { hostDir = d; }
     void SetHostFileName(const std::string& n) override { hostFile = n; }
     void SetLocalFileName(const std::string& p) override { localFile = p; }
@@ -74,15 +74,11 @@ public:
         requests.push_back("Dir");
         if (!displayFile || !onDisplayFile)
             return;
-        for (std::size_t at = 0; at < listingData.size(); at += listingRead) {
-            const std::string read = listingData.substr(at, listingRead);
-            for (std::size_t i = 0; i < read.size();) {
-                const std::size_t end = std::min(read.find_first_of("\r\n", i), read.size());
-                pieceEndsLine = end < read.size();
-                onDisplayFile(read.substr(i, end - i));
-                i = std::min(read.find_first_not_of("\r\n", end), read.size());
-            }
-        }
+        for (std::size_t at = 0; at < listingData.size(); at += listingRead)
+            kiv::CutListingPieces(std::string_view(listingData).substr(at, listingRead),
+                                  [this](std::string_view piece, bool lineEnded) {
+                                      onDisplayFile(std::string(piece), lineEnded);
+                                  });
     }
 
     // ---- transfers and file operations ----

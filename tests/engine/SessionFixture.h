@@ -1,7 +1,7 @@
 #pragma once
 // A session engine with its own application folder, a scripted screen and a
 // recording FTP client.
-#include "engine/ScriptedEngineUi.h"
+#include "ScriptedEngineUi.h"
 #include "engine/Session.h"
 #include "platform/AppFolder.h"
 
@@ -36,6 +36,6 @@ struct EngineSession : ::testing::Test {
     {
         ftp.connected = true;
         s->g_Connected = true;
-        s->g_Status = 0;
+        s->SetStatus(engine::gsIdle);
     }
 };

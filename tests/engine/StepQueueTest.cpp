@@ -29,9 +29,9 @@ TEST_F(EngineSession, NextTakesTheHeadAndTracesHowManyWereWaiting)
 
 TEST_F(EngineSession, EmptyQueueMeansIdleAndStartsTheKeepAliveTimer)
 {
-    s->g_Status = 7;
+    s->SetStatus(engine::gsList);
     s->v_FTPNext();
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_EQ(s->StatusField(4), s->GetText(302) + ".");
     ASSERT_TRUE(s->KeepAliveRunning());
     EXPECT_GE(s->KeepAliveInterval(), 20000);
@@ -61,9 +61,9 @@ TEST_F(EngineSession, DispatcherResetsStatusExceptForFiveSteps)
         {"cwd /pub", true},      {"CWD", true},          {"Frobnicate", true},    {"", true},
     };
     for (const Case& c : cases) {
-        s->g_Status = 7;
+        s->SetStatus(engine::gsList);
         s->DispatchStep(c.step);
-        EXPECT_EQ(s->g_Status, c.keeps ? 7 : 0) << '"' << c.step << '"';
+        EXPECT_EQ(s->g_Status, c.keeps ? engine::gsList : engine::gsIdle) << '"' << c.step << '"';
     }
     // These handlers change g_Status themselves; their trace line shows what
     // the dispatcher handed them.
@@ -76,7 +76,7 @@ TEST_F(EngineSession, DispatcherResetsStatusExceptForFiveSteps)
         {"CMD NOOP", ".call v_FTPCustomExec - NOOP gc=0 gs=0"},
     };
     for (const auto& c : traced) {
-        s->g_Status = 7;
+        s->SetStatus(engine::gsList);
         s->DispatchStep(c.step);
         EXPECT_TRUE(fileHasLine(c.trace)) << c.step;
     }
@@ -97,21 +97,21 @@ TEST_F(EngineSession, UserStepSeesTheStatusOfTheFailedOpen)
     // "Connect" set 1 and pushed "User"; the open failed without a session.
     prefs.SetText("Host Name", "h1");
     prefs.SetNumber("Connection Retries", 0);
-    s->g_Status = 1;
+    s->SetStatus(engine::gsConnecting);
     s->AppendStep("User");
     s->v_FTPNext();
     EXPECT_TRUE(fileHasLine(".call v_FTPUser  gc=0 gs=1"));
     EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(), "Fatal : " + s->GetText(323) + " h1"), 1);
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(EngineSession, SystStepReachesItsHandlerIdleAndMovesOnWhenDisconnected)
 {
-    s->g_Status = 9;
+    s->SetStatus(engine::gsCdUp);
     s->AppendStep("SYST");
     s->v_FTPNext();
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_TRUE(ftp.requests.empty());
     EXPECT_TRUE(s->KeepAliveRunning());  // it took the next step: the empty queue
 }
@@ -119,17 +119,20 @@ TEST_F(EngineSession, SystStepReachesItsHandlerIdleAndMovesOnWhenDisconnected)
 TEST_F(EngineSession, TaskbarTitleFollowsTheOperationWhileConnected)
 {
     struct Case {
-        int status;
+        engine::EngineStatus status;
         const char* text;
     } cases[] = {
-        {1, "Connecting"}, {3, "Connecting"}, {4, "Disconnecting"}, {5, "Changing folder"},
-        {10, "Changing folder"}, {11, "Creating folder"}, {12, "Deleting"}, {13, "Renaming"},
-        {14, "Downloading"}, {15, "Uploading"}, {16, "Running command"}, {0, "Connected"},
-        {7, "Connected"}, {9, "Connected"},
+        {engine::gsConnecting, "Connecting"}, {engine::gsPassOrSyst, "Connecting"},
+        {engine::gsDisconnecting, "Disconnecting"}, {engine::gsCwd, "Changing folder"},
+        {engine::gsLCwd, "Changing folder"}, {engine::gsMkd, "Creating folder"},
+        {engine::gsDelete, "Deleting"}, {engine::gsRename, "Renaming"},
+        {engine::gsDownload, "Downloading"}, {engine::gsUpload, "Uploading"},
+        {engine::gsUserCommand, "Running command"}, {engine::gsIdle, "Connected"},
+        {engine::gsList, "Connected"}, {engine::gsCdUp, "Connected"},
     };
     pretendConnected();
     for (const Case& c : cases) {
-        s->g_Status = c.status;
+        s->SetStatus(c.status);
         s->SetStatusField(4, "x", true);
         EXPECT_EQ(ui.taskbarTitles.back(), std::string(c.text) + " - KivFTP 1.0") << c.status;
     }
@@ -162,11 +165,11 @@ TEST_F(EngineSession, KeepAliveSwitchesTheTransferTypeOnlyWhenAskedFor)
     s->g_BinaryMode = false;
     s->OnKeepAliveTimer();
     EXPECT_EQ(ftp.requests, std::vector<std::string>{"TypeSet I"});
-    EXPECT_EQ(s->g_Status, 8);
+    EXPECT_EQ(s->g_Status, engine::gsType);
     EXPECT_TRUE(s->g_BinaryMode);
     EXPECT_TRUE(fileHasLine(".call v_FTPType - 1 gc=1 gs=0"));
 
-    s->g_Status = 5;  // busy: no keep-alive
+    s->SetStatus(engine::gsCwd);  // busy: no keep-alive
     s->OnKeepAliveTimer();
     EXPECT_EQ(ftp.requests.size(), 1u);
 }
@@ -180,7 +183,7 @@ TEST_F(EngineSession, ConnectStepOpensTheHostOrTheProxy)
     EXPECT_TRUE(fileHasLine(".call ftp_connect  gc=0 gs=0"));
     EXPECT_EQ(ftp.requests, std::vector<std::string>{"Open h1.example:2121"});
     EXPECT_TRUE(ftp.displayFile);
-    EXPECT_EQ(s->g_Status, 1);
+    EXPECT_EQ(s->g_Status, engine::gsConnecting);
     EXPECT_EQ(queue(), (Queue{"User"}));
 
     // Busy and not connected: the step does nothing.
@@ -191,7 +194,7 @@ TEST_F(EngineSession, ConnectStepOpensTheHostOrTheProxy)
     prefs.SetFlag("Use Proxy", true);
     prefs.SetText("Proxy", "proxy.example");
     prefs.SetNumber("Proxy Port", 81);
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->ftp_connect();
     EXPECT_EQ(ftp.requests.back(), "Open proxy.example:81");
 }
@@ -210,7 +213,7 @@ TEST_F(EngineSession, ConnectStepHandsTheSocksProxyOver)
         SCOPED_TRACE(ftpProxy ? "with the FTP proxy" : "alone");
         prefs.SetFlag("Use Proxy", ftpProxy);
         s->g_StepQueue.clear();
-        s->g_Status = 0;
+        s->SetStatus(engine::gsIdle);
         const std::size_t before = ftp.requests.size();
         s->ftp_connect();
         ASSERT_EQ(ftp.requests.size(), before + 1);
@@ -230,7 +233,7 @@ TEST_F(EngineSession, ConnectStepHandsTheSocksProxyOver)
         prefs.SetNumber("Socks Type", type);
         prefs.SetText("Socks Host", host);
         s->g_StepQueue.clear();
-        s->g_Status = 0;
+        s->SetStatus(engine::gsIdle);
         s->ftp_connect();
         EXPECT_EQ(ftp.socks.type, engine::SocksProxy::None);
         EXPECT_EQ(ftp.socks.host, "");
@@ -244,7 +247,7 @@ TEST_F(EngineSession, ConnectWhileConnectedReconnectsThroughQuit)
     EXPECT_EQ(ftp.requests, std::vector<std::string>{"Quit"});
     EXPECT_EQ(queue(), (Queue{"CheckConnect", "Connect"}));
     EXPECT_FALSE(s->g_Connected);
-    EXPECT_EQ(s->g_Status, 4);
+    EXPECT_EQ(s->g_Status, engine::gsDisconnecting);
     EXPECT_TRUE(fileHasLine(".call ftp_Disconnect  gc=1 gs=0"));
     EXPECT_TRUE(fileHasLine(".call ftp_Disconnect"));
     EXPECT_EQ(ui.remotePaneClears, 1);
@@ -294,7 +297,7 @@ TEST_F(EngineSession, ConnectingWhileConnectedAsksFirst)
 TEST_F(EngineSession, ResetSessionAbortsARunningRequestAndEmptiesTheTransferQueue)
 {
     pretendConnected();
-    s->g_Status = 14;
+    s->SetStatus(engine::gsDownload);
     s->TransferQueue = {engine::QueueItem{"item", 'd', false, "/tmp/item"}};
     s->dl = {{"line", 0}};
     s->ResetSession();
@@ -330,13 +333,13 @@ TEST_F(EngineSession, CaptionNamesTheSiteAndFolderWhileConnected)
 TEST_F(EngineSession, SessionLostWhileUpEmptiesTheTransferQueue)
 {
     pretendConnected();
-    s->g_Status = 14;
+    s->SetStatus(engine::gsDownload);
     s->TransferQueue = {engine::QueueItem{"a", 'd', false, "/tmp/a"}, engine::QueueItem{"b", 'd', false, "/tmp/b"}};
     s->FTPSessionClosed(10054);
     EXPECT_TRUE(fileHasLine(".call : FTP.OnSessionClosed - 10054  g_Status=14"));
     EXPECT_EQ(ui.logLines.back(), "Status : " + s->GetText(302));
     EXPECT_FALSE(s->g_Connected);
-    EXPECT_EQ(s->g_Status, 14);  // the pending check step judges it
+    EXPECT_EQ(s->g_Status, engine::gsDownload);  // the pending check step judges it
     EXPECT_TRUE(s->TransferQueue.empty());
     EXPECT_EQ(ui.localRefreshes, 1);
 }
@@ -368,7 +371,7 @@ TEST_F(EngineSession, SessionFileIsEmptiedWhenTheEngineStarts)
 TEST_F(EngineSession, StopRequestTakesEffectAtTheNextProgressEvent)
 {
     bool abort = false;
-    s->g_Status = 14;
+    s->SetStatus(engine::gsDownload);
     s->ListBytes = 0;
     s->FTPProgress(1514, abort);
     EXPECT_FALSE(abort);
@@ -379,21 +382,7 @@ TEST_F(EngineSession, StopRequestTakesEffectAtTheNextProgressEvent)
     s->dl = {{"x", 0}};
     s->FTPProgress(3028, abort);
     EXPECT_TRUE(abort);
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_TRUE(s->dl.empty());
     EXPECT_EQ(s->ListBytes, 1);
-
-    // A listing of a UNIX-style server marks the listing-style hint.
-    abort = false;
-    s->g_AbortRequested = false;
-    s->g_Status = 7;
-    s->g_SystemType = 1;
-    s->g_Choice = 0;
-    s->FTPProgress(100, abort);
-    EXPECT_EQ(s->g_Choice, 2);
-    EXPECT_FALSE(abort);
-    s->g_SystemType = 2;
-    s->g_Choice = 0;
-    s->FTPProgress(200, abort);
-    EXPECT_EQ(s->g_Choice, 0);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <regex>
 
@@ -29,7 +30,7 @@ std::string pattern(std::size_t size, unsigned seed)
 
 std::unique_ptr<kivtest::ServerProcess> startTransferServer(const std::string& root, const QStringList& faults)
 {
-    QStringList args{QString::fromStdString(kivtest::testsPath("engine/transfer_ftpd.py")), "--root",
+    QStringList args{QString::fromStdString(kivtest::testsPath("servers/pyftpd_server.py")), "--root",
                      QString::fromStdString(root)};
     args += faults;
     return std::make_unique<kivtest::ServerProcess>(QStringLiteral("/usr/bin/python3"), args);
@@ -293,7 +294,7 @@ TEST_F(TransferLive, UploadThatAlwaysBreaksAtTheSamePlaceIsGivenUp)
     kivtest::writeFile(local.file("after.bin"), pattern(5000, 15));
     connect(startTransferServer(root.path(), {"--break-upload", "stuck.bin", "--after", "20000", "--always",
                                               "--at-position", "--pause", "0.05"}));
-    s->RetryPauseMs = 20;
+    s->SetRetryPause(20);
     s->g_LocalDir = local.path();
     selectLocal({{"stuck.bin", 1}, {"after.bin", 1}});
     s->mnu_UploadClick();
@@ -437,4 +438,60 @@ TEST_F(TransferLive, ViewDownloadsATemporaryCopyAndOpensIt)
     ASSERT_TRUE(waitIdle()) << sessionFile();
     ASSERT_EQ(ui.internalViews.size(), 1u);
     EXPECT_TRUE(std::regex_match(ui.internalViews[0], std::regex(".*/Temp/tmp_[a-z0-9]{4}\\.html")));
+}
+
+// A front without panes starts batches through the session and learns from
+// its EngineUi how each item ended, what the batch did and when the engine
+// rests; it never has to watch the session.
+TEST_F(TransferLive, TheEngineTellsHowEachBatchEndedAndThenThatItRests)
+{
+    kivtest::writeFile(root.file("good.bin"), pattern(5000, 7));
+    kivtest::writeFile(local.file("up1.bin"), pattern(300, 8));
+    kivtest::writeFile(local.file("up2.bin"), pattern(400, 9));
+    connect();
+    auto restTold = [&] { return !ui.course.empty() && ui.course.back().rfind("rest ", 0) == 0; };
+    ASSERT_TRUE(kivtest::waitUntil(restTold)) << sessionFile();
+    EXPECT_EQ(ui.course.back(), "rest connected");
+    EXPECT_GT(ui.activities, 0) << "the replies of the login are signs of life";
+
+    using Course = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        Course expected;
+    } batches[] = {
+        {"a new file", [&] { s->DownloadInto("good.bin", local.path()); }, {"done", "tally 1/0/0", "rest connected"}},
+        {"the same file again, skipped",
+         [&] {
+             ui.resumeAnswers.push_back({5});
+             s->DownloadInto("good.bin", local.path());
+         },
+         {"skipped", "tally 0/1/0", "rest connected"}},
+        {"two uploads in one batch",
+         [&] { s->UploadBatch({local.file("up1.bin"), local.file("up2.bin")}); },
+         {"done", "done", "tally 2/0/0", "rest connected"}},
+    };
+    for (const auto& b : batches) {
+        ui.course.clear();
+        b.start();
+        ASSERT_TRUE(kivtest::waitUntil(restTold)) << b.what << '\n' << sessionFile();
+        EXPECT_EQ(ui.course, b.expected) << b.what;
+    }
+    EXPECT_EQ(kivtest::readFile(local.file("good.bin")), pattern(5000, 7));
+    EXPECT_EQ(kivtest::readFile(root.file("up2.bin")), pattern(400, 9));
+
+    // A file the server does not have fails with the server's refusal.
+    ui.course.clear();
+    s->DownloadInto("missing.bin", local.path());
+    ASSERT_TRUE(kivtest::waitUntil(restTold)) << sessionFile();
+    ASSERT_EQ(ui.course.size(), 3u);
+    EXPECT_EQ(ui.course[0].rfind("failed: 550 ", 0), 0u) << ui.course[0];
+    EXPECT_EQ(ui.course[1], "tally 0/0/1");
+    EXPECT_EQ(ui.course[2], "rest connected");
+
+    ui.course.clear();
+    s->ResetSession();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return !ui.course.empty() && ui.course.back() == "rest closed"; }))
+        << sessionFile();
+    EXPECT_EQ(ui.course, Course{"rest closed"}) << "no rest is told while the farewell runs";
 }

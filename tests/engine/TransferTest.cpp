@@ -111,12 +111,12 @@ TEST_F(TransferSession, UnsafeRemoteNamesAreRefusedAndNothingIsWritten)
     // that were placed by other means.
     ftp.requests.clear();
     s->TransferQueue.clear();
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->g_BinaryMode = true;
     s->DispatchStep("Download ../escape");
     EXPECT_TRUE(shown("Error : Refused the file name \"../escape\": it is not a plain name inside the folder"));
     s->TransferQueue = {QueueItem{"x", 'd', false, local.path() + "/.."}, QueueItem{"", 'd', false, local.path() + "/"}};
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->v_FTPDownloadnext();
     EXPECT_TRUE(ftp.requests.empty());
     EXPECT_TRUE(s->TransferQueue.empty());
@@ -146,7 +146,7 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
 
     // A remembered "resume for all" cannot resume a file that is not shorter: ask.
     s->g_DefaultAction = 1;
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     ui.resumeAnswers.push_back({5});
     s->TransferQueue = {QueueItem{"small.bin", 'd', false, local.file("small.bin")}};
     s->v_FTPDownloadnext();
@@ -213,7 +213,7 @@ TEST_F(TransferSession, BrokenDownloadIsRetriedWhileItMovesDataAndGivenUpWhenItD
 {
     listRemote({{"f.bin", "9000", 1}});
     s->g_BinaryMode = true;
-    s->RetryPauseMs = 100;
+    s->SetRetryPause(100);
     s->TransferQueue = {QueueItem{"f.bin", 'd', false, local.file("f.bin")}};
     s->v_FTPDownloadnext();
     kivtest::writeFile(local.file("f.bin"), std::string(3000, 'x'));
@@ -273,27 +273,27 @@ TEST_F(TransferSession, DownloadWhileATransferRunsJoinsTheBatch)
 
 TEST_F(TransferSession, AbortTakesThreeRoads)
 {
-    s->g_Status = 0;
+    s->SetStatus(engine::gsIdle);
     s->v_FTPAbort();
     EXPECT_TRUE(ftp.requests.empty());
 
-    s->g_Status = engine::gsDownload;
+    s->SetStatus(engine::gsDownload);
     s->v_FTPAbort();
     EXPECT_TRUE(s->g_AbortRequested);
     EXPECT_EQ(queue(), (std::vector<std::string>{"PWD"}));
     bool abort = false;
     s->FTPProgress(100, abort);
     EXPECT_TRUE(abort) << "carried out at the next progress event";
-    EXPECT_EQ(s->g_Status, 0);
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
 
     s->g_StepQueue.clear();
     s->g_AbortRequested = false;
-    s->g_Status = engine::gsUpload;
+    s->SetStatus(engine::gsUpload);
     s->v_FTPAbort();
     EXPECT_TRUE(s->g_AbortRequested);
     EXPECT_TRUE(s->g_StepQueue.empty()) << "no folder reading after a stopped upload";
 
-    s->g_Status = engine::gsPwd;
+    s->SetStatus(engine::gsPwd);
     s->dl = {{"x", 1}};
     s->v_FTPAbort();
     EXPECT_TRUE(shown("Fatal : " + s->GetText(320)));
@@ -447,7 +447,7 @@ TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
         listRemote({{"f.bin", "1000", 1}});
         ui.logLines.clear();
         ftp.requests.clear();
-        s->g_Status = 0;
+        s->SetStatus(engine::gsIdle);
         s->g_StepQueue.clear();
         const int doneBefore = s->TransfersDone;
         s->g_BinaryMode = r.binary;

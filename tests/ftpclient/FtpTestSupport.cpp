@@ -43,7 +43,7 @@ RecordingClient::RecordingClient()
 {
     ftp.OnDisplay = [this](TCustomFtpCli*, std::string& m) { display.push_back(m); };
     ftp.OnResponse = [this](TCustomFtpCli* s) { responses.push_back(s->LastResponse()); };
-    ftp.OnDisplayFile = [this](TCustomFtpCli*, std::string& m) { pieces.push_back(m); };
+    ftp.OnDisplayFile = [this](TCustomFtpCli*, std::string& m, bool) { pieces.push_back(m); };
     ftp.OnSessionConnected = [this](TCustomFtpCli*, int) { order.push_back("connected"); };
     ftp.OnSessionClosed = [this](TCustomFtpCli*, int) { order.push_back("closed"); };
     ftp.OnRequestDone = [this](TCustomFtpCli*, TFtpRequest rq, int error) {

@@ -27,7 +27,7 @@ std::vector<std::string> receiveInChunks(const std::string& data, int systemType
     std::uniform_int_distribution<int> size(1, maxChunk);
     for (size_t at = 0; at < data.size();) {
         const size_t n = std::min<size_t>(size_t(size(rng)), data.size() - at);
-        receiver.ReceiveData(std::string_view(data).substr(at, n));
+        kivtest::receiveRead(receiver, std::string_view(data).substr(at, n));
         at += n;
     }
     receiver.Finish();
@@ -70,7 +70,7 @@ TEST(ListingReception, OneLinePerReadKeepsEveryEntryOfAnEightColumnListing) {
     receiver.Start(UnixSystem);
     size_t at = 0;
     for (size_t nl; (nl = raw.find('\n', at)) != std::string::npos; at = nl + 1)
-        receiver.ReceiveData(std::string_view(raw).substr(at, nl + 1 - at));
+        kivtest::receiveRead(receiver, std::string_view(raw).substr(at, nl + 1 - at));
     receiver.Finish();
     EXPECT_EQ(ParseUnixListing(dl, {}).size(),
               kivtest::readExpectedEntries(kivtest::testsPath("data/listings/unix_nogroup.expected")).size());
@@ -111,10 +111,10 @@ TEST(ListingReception, StartForgetsTheLastListingAndCountsBytes) {
     std::vector<std::string> dl;
     ListingReceiver receiver(dl);
     receiver.Start(UnixSystem);
-    receiver.ReceiveData("-rw-r--r-- 1 u g 5 Jan  5  2000 unfinished");
+    kivtest::receiveRead(receiver, "-rw-r--r-- 1 u g 5 Jan  5  2000 unfinished");
     receiver.Start(UnixSystem);  // a new listing: the unfinished line is gone
     EXPECT_TRUE(dl.empty());
-    receiver.ReceiveData("-rw-r--r-- 1 u g 5 Jan  5  2000 b\r\n-rw");
+    kivtest::receiveRead(receiver, "-rw-r--r-- 1 u g 5 Jan  5  2000 b\r\n-rw");
     receiver.OnDisplayFile("-r--r-- 1 u g 5 Jan  5  2000 c", true);
     receiver.Finish();
     receiver.Finish();

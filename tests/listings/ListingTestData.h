@@ -1,6 +1,7 @@
 #pragma once
 // Reading the listing data files and their expected entries.
 #include "TestSupport.h"
+#include "ftpclient/ListingPieces.h"
 #include "listings/ListingReceiver.h"
 #include "listings/PaneItem.h"
 
@@ -44,12 +45,18 @@ inline std::vector<std::string> describeAll(const std::vector<kiv::PaneItem>& it
     return out;
 }
 
+// One read of the data connection, cut into pieces by the client's own
+// cutter and handed to the receiver as the engine hands them on.
+inline void receiveRead(kiv::ListingReceiver& receiver, std::string_view read) {
+    kiv::CutListingPieces(read, [&](std::string_view piece, bool lineEnded) { receiver.OnDisplayFile(piece, lineEnded); });
+}
+
 // Lines of a listing delivered in one read.
 inline std::vector<std::string> receiveWhole(const std::string& data, int systemType) {
     std::vector<std::string> dl;
     kiv::ListingReceiver receiver(dl);
     receiver.Start(systemType);
-    receiver.ReceiveData(data);
+    receiveRead(receiver, data);
     receiver.Finish();
     return dl;
 }

@@ -1,5 +1,6 @@
 // Times reception, parse and sort of a large listing in both styles.
 // Run by hand: listings_timing [lines]
+#include "ftpclient/ListingPieces.h"
 #include "listings/ListingParser.h"
 #include "listings/ListingReceiver.h"
 
@@ -26,7 +27,9 @@ void run(const char* style, int systemType, const std::string& data) {
     std::vector<std::string> dl;
     ListingReceiver receiver(dl);
     receiver.Start(systemType);
-    for (size_t at = 0; at < data.size(); at += 2048) receiver.ReceiveData(std::string_view(data).substr(at, 2048));
+    for (size_t at = 0; at < data.size(); at += 2048)
+        CutListingPieces(std::string_view(data).substr(at, 2048),
+                         [&](std::string_view piece, bool lineEnded) { receiver.OnDisplayFile(piece, lineEnded); });
     receiver.Finish();
     const double received = seconds(start);
     const double cpuFillStart = cpuSeconds();

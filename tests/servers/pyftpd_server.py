@@ -3,15 +3,78 @@
 
 Prints "PORT <n>" once it listens, then serves until terminated.
 User "user" / "pass" has full rights on --root; anonymous may read it.
+
+Faults for the transfer tests (each happens once, on the first transfer it
+applies to):
+
+  --break-download NAME --after N   the first RETR of NAME stops after N bytes:
+                                    the data connection closes and the reply is 426;
+                                    the server first lets the client read what it
+                                    sent (--pause seconds), as a real break would
+  --break-upload NAME --after N     the first STOR of NAME stops after N bytes
+  --always                          the breaks happen on every transfer, not once
+  --at-position                     an upload breaks at file position N, wherever
+                                    it started: a resumed one gets no further
 """
 import argparse
 import logging
+import os
 import signal
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
+
+FAULTS = {}  # (mode letter, base name) -> bytes to let through; removed once used
+PAUSE = [0.5]
+ALWAYS = [False]
+AT_POSITION = [False]
+
+
+class BreakingFile:
+    """Passes N bytes through, then fails like a disk error would."""
+
+    def __init__(self, f, limit):
+        self._f = f
+        self._left = limit
+        self._limit = limit
+
+    def read(self, size=-1):
+        if self._left <= 0:
+            time.sleep(PAUSE[0])
+            raise OSError(5, "simulated read failure")
+        data = self._f.read(min(size, self._left) if size and size > 0 else self._left)
+        self._left -= len(data)
+        return data
+
+    def write(self, data):
+        if AT_POSITION[0]:
+            self._left = self._limit - self._f.tell()
+        if self._left <= 0:
+            raise OSError(5, "simulated write failure")
+        part = data[: self._left]
+        self._f.write(part)
+        self._left -= len(part)
+        if len(part) < len(data):
+            self._f.flush()
+            raise OSError(5, "simulated write failure")
+        return len(data)
+
+    def __getattr__(self, name):
+        return getattr(self._f, name)
+
+
+class FaultyFS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        key = ("w" if ("w" in mode or "+" in mode or "a" in mode) else "r", os.path.basename(filename))
+        if key in FAULTS:
+            limit = FAULTS[key] if ALWAYS[0] else FAULTS.pop(key)
+            return BreakingFile(f, limit)
+        return f
 
 
 def main():
@@ -29,7 +92,20 @@ def main():
     parser.add_argument("--ipv6", action="store_true", help="listen on ::1 instead of 127.0.0.1")
     parser.add_argument("--throttle", type=int, default=0,
                         help="bytes per second of every data connection (0: no limit)")
+    parser.add_argument("--break-download", default=None)
+    parser.add_argument("--break-upload", default=None)
+    parser.add_argument("--after", type=int, default=0)
+    parser.add_argument("--pause", type=float, default=0.5)
+    parser.add_argument("--always", action="store_true")
+    parser.add_argument("--at-position", action="store_true")
     args = parser.parse_args()
+    PAUSE[0] = args.pause
+    ALWAYS[0] = args.always
+    AT_POSITION[0] = args.at_position
+    if args.break_download:
+        FAULTS[("r", args.break_download)] = args.after
+    if args.break_upload:
+        FAULTS[("w", args.break_upload)] = args.after
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
@@ -54,6 +130,9 @@ def main():
     handler.permit_foreign_addresses = False
     if args.banner is not None:
         handler.banner = args.banner
+    if FAULTS:
+        handler.abstracted_fs = FaultyFS
+        handler.use_sendfile = False  # every byte goes through the file object
     if args.throttle > 0:
         # Slow transfers let a test act while one runs.
         dtp = ThrottledDTPHandler

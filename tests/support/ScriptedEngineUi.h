@@ -47,13 +47,13 @@ public:
 
     // ---- transfers and file operations ----
     // Prepared answers of the resume dialog, taken in order; an unprepared
-    // dialog is answered Cancel (4).
+    // dialog is answered efCancel.
     struct ResumeAnswer {
         ResumeAnswer(int a, bool all = false, std::string name = {})
             : action(a), applyToAll(all), newName(std::move(name)) {}
         int action;
         bool applyToAll;
-        std::string newName;  // for a rename (2)
+        std::string newName;  // for efRename
     };
     std::deque<ResumeAnswer> resumeAnswers;
     std::vector<ResumeQuestion> resumeAsked;
@@ -63,6 +63,16 @@ public:
     void AddRecentDocument(const std::string& path) override { recentDocuments.push_back(path); }
     void ViewFileInternal(const std::string& path) override { internalViews.push_back(path); }
     void ListLocalDir() override { ++localListings; }
+
+    // ---- the engine's course ----
+    // In order: "done", "skipped" or "failed: <reason>" per item,
+    // "tally d/s/f" per batch, "rest connected" or "rest closed".
+    std::vector<std::string> course;
+    int activities = 0;
+    void TransferItemEnded(const TransferEnd& end) override;
+    void TransfersEnded(const TransferTally& tally) override;
+    void EngineAtRest(bool connected) override { course.push_back(connected ? "rest connected" : "rest closed"); }
+    void Activity() override { ++activities; }
 };
 
 }  // namespace engine

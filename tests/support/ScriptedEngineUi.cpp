@@ -1,4 +1,4 @@
-#include "engine/ScriptedEngineUi.h"
+#include "ScriptedEngineUi.h"
 
 #include "engine/InputBoxKeys.h"
 
@@ -41,13 +41,28 @@ int ScriptedEngineUi::ResumeDialog(ResumeQuestion& q)
 {
     resumeAsked.push_back(q);
     if (resumeAnswers.empty())
-        return 4;
+        return efCancel;
     const ResumeAnswer a = resumeAnswers.front();
     resumeAnswers.pop_front();
     q.applyToAll = a.applyToAll;
     if (a.action == 2)
         q.fileName = a.newName;
     return a.action;
+}
+
+void ScriptedEngineUi::TransferItemEnded(const TransferEnd& end)
+{
+    switch (end.outcome) {
+    case TransferOutcome::Done: course.push_back("done"); break;
+    case TransferOutcome::Skipped: course.push_back("skipped"); break;
+    case TransferOutcome::Failed: course.push_back("failed: " + end.reason); break;
+    }
+}
+
+void ScriptedEngineUi::TransfersEnded(const TransferTally& tally)
+{
+    course.push_back("tally " + std::to_string(tally.done) + "/" + std::to_string(tally.skipped) + "/" +
+                     std::to_string(tally.failed));
 }
 
 }  // namespace engine
