@@ -99,6 +99,8 @@ public:
     int g_Choice = 0;
     int g_DefaultAction = 0;
     std::string g_CurRemote;
+    // The local file of the running (or last) transfer.
+    const std::string& CurrentLocalPath() const { return g_CurLocal; }
     std::string g_LocalDir, g_RemoteDir;
     std::string g_CwdTarget;
     int g_DownloadCount = 0, g_UploadCount = 0;

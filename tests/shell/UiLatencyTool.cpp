@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (mode == "remote-list" && argc > 3) {
-        s.ListingsFromServerOnly = true;
+        s.SetListingsFromServerOnly(true);
         watch.start();
         s.v_FTPCwd(argv[3]);
         waitIdle(s, 600000);

@@ -157,7 +157,7 @@ TEST_F(ViewsFixture, ALargeIndexIsLoadedOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(logLinesWith("RETR 00index.txt").empty());
 
     // Yes: it is.
-    s().ListingsFromServerOnly = true;
+    s().SetListingsFromServerOnly(true);
     answerNextBoxWith("yesButton");
     s().v_FTPList();
     ASSERT_TRUE(kivtest::waitUntil([&] { return indexCopies() == 1 && idleConnected(); }));
