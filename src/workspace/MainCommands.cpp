@@ -3,6 +3,7 @@
 #include "workspace/MainWindow.h"
 
 #include "engine/Session.h"
+#include "language/Language.h"
 #include "platform/CodePage.h"
 #include "sites/Bookmarks.h"
 #include "skins/widgets/SkinMenuBar.h"
@@ -39,6 +40,23 @@ enum MenuText {
 };
 
 constexpr std::size_t idx(Command c) { return static_cast<std::size_t>(c); }
+
+// A key of the language library: a key code with the Shift (0x2000), Ctrl
+// (0x4000) and Alt (0x8000) bits; letters and digits are their ASCII codes.
+QKeySequence MenuKeyOf(std::uint16_t value)
+{
+    const int code = value & 0xFF;
+    if (code == 0 || !((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9')))
+        return {};
+    Qt::KeyboardModifiers mods;
+    if (value & 0x2000)
+        mods |= Qt::ShiftModifier;
+    if (value & 0x4000)
+        mods |= Qt::ControlModifier;
+    if (value & 0x8000)
+        mods |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(code)));
+}
 
 Command userCommand(int n) { return static_cast<Command>(static_cast<int>(C::UserCommand1) + n - 1); }
 
@@ -342,6 +360,13 @@ void MainWindow::retranslate()
             a->setText(text(number));
     }
     menuBar_->setMenus(QList<QMenu*>(topMenus_.begin(), topMenus_.end()));
+    // The keys that open the menus come with the language.
+    for (std::size_t i = 0; i < topMenus_.size(); ++i) {
+        const auto it = std::find_if(texts_.begin(), texts_.end(),
+                                     [&](const auto& t) { return t.first == topMenus_[i]; });
+        if (it != texts_.end())
+            menuBar_->setOpenerKey(static_cast<int>(i), MenuKeyOf(language::CurrentLanguage().GetKey(it->second)));
+    }
     upButton_->setToolTip(text(TextParentFolder));
     queueList_->setTexts([this](int n) { return text(n); });
     rebuildBookmarksMenu();

@@ -17,6 +17,7 @@
 #include "ShellFixture.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -76,6 +77,19 @@ TEST_F(ShellFixture, FirstRunOpensAtTheDefaultPlaceWithTheBuiltInSites)
     EXPECT_EQ(model.line(0), "Status : KivFTP 1.0");
     // Status field 4 tells the session state.
     EXPECT_TRUE(shell->window().hint(4).startsWith(QStringLiteral("Not connected")));
+}
+
+TEST_F(ShellFixture, TheLanguagesKeysOpenTheMenus)
+{
+    ASSERT_TRUE(start());
+    workspace::MainWindow& w = shell->window();
+    w.activateWindow();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return w.isActiveWindow(); }, 2000));
+    auto* command = w.findChild<QMenu*>("mnu_Command");
+    ASSERT_NE(command, nullptr);
+    QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(kivtest::waitUntil([&] { return command->isVisible(); }, 2000));
+    command->hide();
 }
 
 TEST_F(ShellFixture, StoredSplitsAreClampedAndMaximisedStateComesBack)
