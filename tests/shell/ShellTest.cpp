@@ -92,6 +92,27 @@ TEST_F(ShellFixture, TheLanguagesKeysOpenTheMenus)
     command->hide();
 }
 
+TEST_F(ShellFixture, AStoredSkinWithAnUnreadableBitmapFallsBackToDefaultWithAMessage)
+{
+    // Every file is there, but one bitmap holds no image.
+    fs::copy(fs::path(app) / "Skins/Dark", fs::path(app) / "Skins/Broken", fs::copy_options::recursive);
+    kivtest::writeFile(app + "/Skins/Broken/StatusBar.bmp", "not a bitmap");
+    writeStore("REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\KivFTP 1.0]\n\"Current skin\"=\"Broken\"\n");
+    int messages = 0;
+    skins::SkinnedDialog::setNextAnswerHook([&messages](skins::SkinnedDialog& box) {
+        ++messages;
+        box.done(0);
+    });
+    ASSERT_TRUE(start());
+    EXPECT_EQ(shell->theme().skin().name(), "Default");
+    EXPECT_TRUE(shell->theme().firstUnreadableBitmap().empty());
+    EXPECT_EQ(messages, 1);
+    const std::string log = kivtest::readFile(app + "/session.log");
+    EXPECT_NE(log.find("Fatal : "), std::string::npos);
+    EXPECT_NE(log.find("Broken - StatusBar.bmp"), std::string::npos) << log.substr(0, 2000);
+    EXPECT_TRUE(shell->window().isVisible());
+}
+
 TEST_F(ShellFixture, StoredSplitsAreClampedAndMaximisedStateComesBack)
 {
     writeStore("REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\KivFTP 1.0\\Main Window]\n"
