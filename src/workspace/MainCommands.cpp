@@ -537,8 +537,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat() && key->key() != Qt::Key_F5)
         return false;
-    refreshCommands();
+    // Most keys are typing: the commands are worked out only for the keys
+    // that can run one.
     const QKeySequence sequence(key->keyCombination());
+    if (CommandForKey(sequence, CommandSet().set()) == C::Count)
+        return false;
+    refreshCommands();
     const Command c = CommandForKey(sequence, enabled_);
     if (c == C::Count)
         return false;

@@ -345,7 +345,8 @@ void PaneListView::focusOutEvent(QFocusEvent* event)
 
 // ---- drops ----
 
-void PaneListView::dragEnterEvent(QDragEnterEvent* event)
+// Drag-over and drop ask the window the same question.
+bool PaneListView::takeDrop(QDropEvent* event)
 {
     bool accept = false;
     emit dragQuery(event->mimeData(), accept);
@@ -353,28 +354,17 @@ void PaneListView::dragEnterEvent(QDragEnterEvent* event)
         event->acceptProposedAction();
     else
         event->ignore();
+    return accept;
 }
 
-void PaneListView::dragMoveEvent(QDragMoveEvent* event)
-{
-    bool accept = false;
-    emit dragQuery(event->mimeData(), accept);
-    if (accept)
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+void PaneListView::dragEnterEvent(QDragEnterEvent* event) { takeDrop(event); }
+
+void PaneListView::dragMoveEvent(QDragMoveEvent* event) { takeDrop(event); }
 
 void PaneListView::dropEvent(QDropEvent* event)
 {
-    bool accept = false;
-    emit dragQuery(event->mimeData(), accept);
-    if (!accept) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    emit dropped(event->mimeData());
+    if (takeDrop(event))
+        emit dropped(event->mimeData());
 }
 
 }  // namespace workspace

@@ -72,6 +72,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    bool takeDrop(QDropEvent* event);
     void updateScrollBars();
     void ensureVisible(int row);
     void selectRange(int from, int to);

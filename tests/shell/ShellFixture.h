@@ -5,6 +5,7 @@
 #include "platform/AppFolder.h"
 #include "platform/UserStore.h"
 #include "preferences/Preferences.h"
+#include "ProgramFixture.h"
 #include "ServerProcess.h"
 #include "shell/Shell.h"
 #include "skins/widgets/SkinnedDialog.h"
@@ -23,44 +24,14 @@ namespace fs = std::filesystem;
 
 // A complete application folder of its own (a copy of the build's), with
 // the per-user store pointed into the same scratch folder.
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public kivtest::ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        scratch.useAsXdgHome();
-        app = scratch.file("app");
-        fs::create_directories(app);
-        for (const char* entry : {"english.dll", "german.dll", "Skins"})
-            fs::copy(fs::path(KIV_APP_DIR) / entry, fs::path(app) / entry, fs::copy_options::recursive);
-        platform::setApplicationFolder(app + "/");
-        preferences::Prefs() = preferences::Preferences{};
-    }
     void TearDown() override
     {
         // A failing test shows what the session did.
         if (HasFailure() && fs::exists(app + "/session.log"))
             std::cerr << kivtest::readFile(app + "/session.log").substr(0, 20000) << std::endl;
-        if (shell)
-            shell->Shutdown();
-        shell.reset();
-    }
-
-    // Starts the program; the tray's presence is the test's choice.
-    bool start(const QStringList& args = {}, bool trayAvailable = false)
-    {
-        shell::ShellOptions o;
-        o.trayAvailable = [trayAvailable] { return trayAvailable; };
-        o.fatalMessage = [this](const std::string& text) { fatal = text; };
-        shell = std::make_unique<shell::Shell>(o);
-        return shell->Start(args);
-    }
-    // Ends the program as closing the window does, and starts it again.
-    void restart()
-    {
-        shell->Shutdown();
-        shell.reset();
-        preferences::Prefs() = preferences::Preferences{};
-        ASSERT_TRUE(start());
+        kivtest::ProgramFixture::TearDown();
     }
     std::string storePath() const { return platform::UserStore::defaultPath(); }
     void writeStore(const std::string& text)
@@ -68,20 +39,6 @@ protected:
         fs::create_directories(fs::path(storePath()).parent_path());
         std::ofstream(storePath()) << text;
     }
-    // Answers the next box by clicking one of its buttons.
-    static void answerNextBoxWith(const char* button)
-    {
-        skins::SkinnedDialog::setNextAnswerHook([button](skins::SkinnedDialog& box) {
-            auto* b = box.findChild<QWidget*>(button);
-            ASSERT_NE(b, nullptr) << button;
-            QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        });
-    }
-
-    kivtest::ScratchDir scratch;
-    std::string app;
-    std::string fatal;
-    std::unique_ptr<shell::Shell> shell;
 };
 
 // A served folder with a file that takes a while at the server's pace.

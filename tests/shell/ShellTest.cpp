@@ -143,7 +143,8 @@ TEST_F(ShellFixture, MinimiseGoesToTheTrayOnlyWhenAskedAndAvailable)
 {
     for (bool tray : {true, false}) {
         SCOPED_TRACE(tray ? "tray" : "no tray");
-        ASSERT_TRUE(start({}, tray));
+        trayAvailable = tray;
+        ASSERT_TRUE(start());
         shell->prefs().SystemTray = true;
         shell->SetWindowState(shell::StateMinimized);
         EXPECT_EQ(shell->windowState(), shell::StateMinimized);

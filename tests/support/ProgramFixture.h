@@ -41,7 +41,7 @@ protected:
     bool start(const QStringList& args = {}, bool registerHandler = false)
     {
         shell::ShellOptions o;
-        o.trayAvailable = [] { return false; };
+        o.trayAvailable = [this] { return trayAvailable; };
         o.fatalMessage = [this](const std::string& text) { fatal = text; };
         o.registerFtpHandler = registerHandler;
         shell = std::make_unique<shell::Shell>(o);
@@ -89,6 +89,8 @@ protected:
     ScratchDir scratch;
     std::string app;
     std::string fatal;
+    // Whether the desktop offers a tray to the program the test starts.
+    bool trayAvailable = false;
     std::unique_ptr<shell::Shell> shell;
 };
 
