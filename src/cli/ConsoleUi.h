@@ -48,7 +48,11 @@ public:
     int ResumeDialog(engine::ResumeQuestion& q) override;
     void AddRecentDocument(const std::string&) override {}  // a console has no recent documents
     void ViewFileInternal(const std::string& path) override;
-    void ListLocalDir() override {}
+    void ListLocalDir(std::function<void()> listed) override
+    {
+        if (listed)
+            listed();
+    }
 
     void TransferItemEnded(const engine::TransferEnd& end) override
     {

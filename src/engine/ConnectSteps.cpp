@@ -248,6 +248,7 @@ void Session::ftp_Disconnect()
 
 void Session::ClearRemotePane()
 {
+    ++listingJob_;  // a listing still being parsed belongs to what is cleared here
     RemotePane.clear();
     FolderBox.Clear();
     ui_.ClearRemotePane();

@@ -3,6 +3,7 @@
 // window front, the console front or a test's scripted fake. The engine owns
 // its models (log lines, status fields, transfer queue) and tells the screen
 // through these calls when they change; questions are asked through it too.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,11 @@ public:
     virtual void AddRecentDocument(const std::string& path) = 0;
     // Shows a local file in the program's own viewer window.
     virtual void ViewFileInternal(const std::string& path) = 0;
-    // Lists the local folder again from disk into the Session's LocalPane
-    // before it returns.
-    virtual void ListLocalDir() = 0;
+    // Lists the local folder again from disk into the Session's LocalPane;
+    // `listed` runs once the pane holds it. A small folder is listed before
+    // the call returns; a big one may come after the event loop has turned.
+    virtual void ListLocalDir(std::function<void()> listed) = 0;
+    void ListLocalDir() { ListLocalDir({}); }
 
     // ---- the engine's course ----
     // A front learns from these what the engine did instead of watching

@@ -5,6 +5,7 @@
 #include "engine/Session.h"
 
 #include "listings/ListingParser.h"
+#include "platform/BesideWork.h"
 
 #include <QLocale>
 
@@ -18,6 +19,7 @@ namespace {
 // Average width of a character in the remote list's font, for fronts that
 // have no font to measure with.
 constexpr int AverageCharWidth = 7;
+
 
 }  // namespace
 
@@ -82,6 +84,7 @@ void Session::v_FTPList2()
     g_Choice = 0;
     listingEnded_ = false;
     listingReceiver_.Start(g_SystemType);  // empties ListingLines
+    ++listingJob_;
     PushStep("ListComplete");
     ftp_.SetHostFileName("");
     ftp_.SetLocalFileName("");
@@ -113,7 +116,6 @@ void Session::v_FTPListComplete()
         listingReceiver_.Finish();  // a last line without its line end
     }
     LogLine(".call v_FTPListComplete - " + std::to_string(ListingLines.size()) + gcgs());
-    ShowIdleStatus();
 
     // A listing that was stopped or broken off is shown as far as it came,
     // but never cached as if it were the folder's whole contents.
@@ -125,21 +127,46 @@ void Session::v_FTPListComplete()
             LogLine("Status : " + GetText(3306) + " " + std::to_string(cache.refusedBytes()));
     }
     g_UseListCache = true;
-    ResetIndexState();
+    ParseListingBeside();
+}
 
-    FolderBox.Update(g_RemoteDir);
+// A big listing is parsed and sorted on a thread of its own while the
+// engine stays busy listing; a small one is done before this returns.
+void Session::ParseListingBeside()
+{
     kiv::RemoteMasks masks;
     const std::string dirsMask = prefs_.Text("Remote Dirs Mask");
     const std::string filesMask = prefs_.Text("Remote Files Mask");
     // An unset filter lets everything through.
     masks.RemoteDirsMask = dirsMask.empty() ? "*" : dirsMask;
     masks.RemoteFilesMask = filesMask.empty() ? "*" : filesMask;
-    RemotePane.sort = kiv::SortSettings::FromStored(prefs_.Number("Remote sort"), prefs_.Number("Remote sort direction"));
+    const kiv::SortSettings sort =
+        kiv::SortSettings::FromStored(prefs_.Number("Remote sort"), prefs_.Number("Remote sort direction"));
+    SetStatus(gsList);
+    const int job = ++listingJob_;
+    platform::RunBeside<kiv::PaneModel>(
+        &besideOwner_, parsePatience_,
+        [lines = std::move(ListingLines), systemType = g_SystemType, masks, sort] {
+            return kiv::ParseRemotePane(lines, systemType, masks, sort);
+        },
+        [this, job](kiv::PaneModel parsed) {
+            // A listing started since, or a session closed since, makes this one void.
+            if (job == listingJob_ && g_Connected && g_Status == gsList)
+                ShowListing(std::move(parsed));
+        });
+    ListingLines = {};
+}
+
+void Session::ShowListing(kiv::PaneModel parsed)
+{
+    ShowIdleStatus();
+    ResetIndexState();
+    FolderBox.Update(g_RemoteDir);
+    RemotePane = std::move(parsed);
     const kiv::TextWidthFunction width = NameTextWidth ? NameTextWidth : [](const std::string& name) {
         return static_cast<int>(name.size()) * AverageCharWidth;
     };
-    RemoteNameWidth = kiv::FillRemotePane(RemotePane, ListingLines, g_SystemType, masks, width);
-    std::vector<std::string>().swap(ListingLines);
+    RemoteNameWidth = kiv::RemoteNameWidth(RemotePane, width);
     ui_.PaneChanged(kiv::RemotePane);
 
     IndexSearch();

@@ -132,16 +132,21 @@ void Session::RenameLocalEntries()
     }
     if (renamedTo.empty())
         return;
-    ui_.ListLocalDir();
-    int index = LocalPane.indexOfName(renamedTo);
+    ui_.ListLocalDir([this, renamedTo, renamedFrom] { SelectLocalEntry(renamedTo, renamedFrom); });
+}
+
+// Selects and focuses the first of the names the local pane holds.
+void Session::SelectLocalEntry(const std::string& name, const std::string& otherwise)
+{
+    int index = LocalPane.indexOfName(name);
     if (index < 0)
-        index = LocalPane.indexOfName(renamedFrom);
-    if (index >= 0) {
-        LocalPane.clearSelection();
-        LocalPane.setSelected(index, true);
-        LocalPane.setFocused(index);
-        ui_.PaneChanged(kiv::LocalPane);
-    }
+        index = LocalPane.indexOfName(otherwise);
+    if (index < 0)
+        return;
+    LocalPane.clearSelection();
+    LocalPane.setSelected(index, true);
+    LocalPane.setFocused(index);
+    ui_.PaneChanged(kiv::LocalPane);
 }
 
 void Session::MakeLocalFolder()

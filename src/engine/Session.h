@@ -19,8 +19,10 @@
 #include "platform/AppFolder.h"
 
 #include <QDateTime>
+#include <QObject>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -203,6 +205,8 @@ public:
     void v_FTPList();
     void v_FTPList2();
     void v_FTPListComplete();
+    void ParseListingBeside();
+    void ShowListing(kiv::PaneModel parsed);
     // Window commands of the remote pane: a double-click (or Enter) on an
     // entry, and on the folder box (its text is the target).
     void RemoteEntryDoubleClick(int index);
@@ -215,6 +219,9 @@ public:
     // listing): every listing is then taken from the server; it is still
     // stored in the cache.
     void SetListingsFromServerOnly(bool on) { listingsFromServerOnly_ = on; }
+    // How long a completed listing's parse may hold the event loop before it
+    // is finished beside it (20 ms: small listings show before the step returns).
+    void SetParsePatience(std::chrono::milliseconds patience) { parsePatience_ = patience; }
     // The last listing arrived whole: from the cache, or from a LIST that
     // ended with its closing reply.
     bool ListingEnded() const { return listingEnded_; }
@@ -263,6 +270,7 @@ public:
     void mnu_AbortClick() { v_FTPAbort(); }
     void DeleteLocalEntries();
     void RenameLocalEntries();
+    void SelectLocalEntry(const std::string& name, const std::string& otherwise);
     void MakeLocalFolder();
 
     // Download pipeline.
@@ -360,6 +368,11 @@ private:
     std::string problemReply_, problemError_;
     std::string TakeProblem();
     bool listingsFromServerOnly_ = false;
+    // Counts listings begun, so that a parse finishing late knows whether it
+    // is still wanted; the owner of work done beside the event loop.
+    int listingJob_ = 0;
+    QObject besideOwner_;
+    std::chrono::milliseconds parsePatience_{20};
     std::int64_t lastByteCount_ = 0;  // the client's count at the last progress event
     int retryPauseMs_ = 1000;
 

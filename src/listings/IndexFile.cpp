@@ -95,23 +95,32 @@ const std::vector<std::string>& IndexFileNames()
     return names;
 }
 
+// The first name of IndexFileNames that the listing holds wins; of entries
+// with that name the last one listed. One pass, since a folder may hold a
+// hundred thousand entries.
 IndexSearchResult FindIndexFile(const PaneModel& pane)
 {
     IndexSearchResult result;
     if (pane.count() < 2)
         return result;
-    for (const std::string& wanted : IndexFileNames()) {
-        for (int i = 0; i < pane.count(); ++i) {
-            if (Lower(pane.PaneItemName(i)) != wanted)
-                continue;
-            result.found = true;
-            result.name = pane.PaneItemName(i);
-            result.size = DecimalOrZero(pane.PaneItemSize(i));
-            result.date = pane.PaneItemDate(i);
-        }
-        if (result.found)
-            break;
+    const std::vector<std::string>& wanted = IndexFileNames();
+    size_t bestRank = wanted.size();
+    int best = -1;
+    for (int i = 0; i < pane.count(); ++i) {
+        const std::string name = pane.PaneItemName(i);
+        for (size_t rank = 0; rank < wanted.size() && rank <= bestRank; ++rank)
+            if (name.size() == wanted[rank].size() && Lower(name) == wanted[rank]) {
+                bestRank = rank;
+                best = i;
+                break;
+            }
     }
+    if (best < 0)
+        return result;
+    result.found = true;
+    result.name = pane.PaneItemName(best);
+    result.size = DecimalOrZero(pane.PaneItemSize(best));
+    result.date = pane.PaneItemDate(best);
     return result;
 }
 

@@ -247,13 +247,20 @@ std::vector<PaneItem> ParseListing(const std::vector<std::string>& lines, int sy
     return systemType == WindowsSystem ? ParseWindowsListing(lines, masks) : ParseUnixListing(lines, masks);
 }
 
+PaneModel ParseRemotePane(const std::vector<std::string>& lines, int systemType, const RemoteMasks& masks,
+                          SortSettings sort) {
+    PaneModel parsed(RemotePane);
+    parsed.setSystemType(systemType);
+    parsed.sort = sort;
+    parsed.assign(ParseListing(lines, systemType, masks));
+    parsed.SortPane();
+    return parsed;
+}
+
 int FillRemotePane(PaneModel& remote, const std::vector<std::string>& lines, int systemType,
                    const RemoteMasks& masks, const TextWidthFunction& textWidth) {
-    remote.setSystemType(systemType);
-    remote.assign(ParseListing(lines, systemType, masks));
-    const int width = RemoteNameWidth(remote, textWidth);
-    remote.SortPane();
-    return width;
+    remote = ParseRemotePane(lines, systemType, masks, remote.sort);
+    return RemoteNameWidth(remote, textWidth);
 }
 
 }  // namespace kiv

@@ -39,6 +39,11 @@ std::vector<PaneItem> ParseWindowsListing(const std::vector<std::string>& lines,
 std::vector<PaneItem> ParseListing(const std::vector<std::string>& lines, int systemType,
                                    const RemoteMasks& masks);
 
+// The entries of a completed listing in the given style, sorted as `sort`
+// says. Touches nothing shared, so it may run beside the window.
+PaneModel ParseRemotePane(const std::vector<std::string>& lines, int systemType, const RemoteMasks& masks,
+                          SortSettings sort);
+
 // The parsing core of a completed listing: rebuilds the remote pane from the
 // raw lines in the given style, sorts it and returns RemoteNameWidth.
 int FillRemotePane(PaneModel& remote, const std::vector<std::string>& lines, int systemType,

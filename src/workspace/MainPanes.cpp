@@ -7,7 +7,9 @@
 #include "listings/LocalListing.h"
 #include "listings/MaskList.h"
 #include "listings/PaneModel.h"
+#include "platform/BesideWork.h"
 #include "platform/CodePage.h"
+#include "workspace/NameWidths.h"
 #include "workspace/PaneDrag.h"
 #include "workspace/PaneListView.h"
 
@@ -19,6 +21,10 @@
 
 namespace workspace {
 namespace {
+
+// How long listing a local folder may hold the window before the pane is
+// filled later instead.
+constexpr std::chrono::milliseconds LocalListingPatience{20};
 
 enum MaskText {
     TextSelectRemote = 520, TextDeselectRemote = 521, TextSelectLocal = 522, TextDeselectLocal = 523,
@@ -71,27 +77,57 @@ void MainWindow::showLocalFolder(const std::string& folder)
     listLocalFolder();
 }
 
-void MainWindow::listLocalFolder()
+// The folder is read on a pool thread. A big folder shows an empty pane
+// until it is read, never the entries of the folder before it: a command on
+// those would join their names to the new folder.
+void MainWindow::listLocalFolder(std::function<void()> listed)
 {
     if (!session_)
         return;
     engine::Session& s = *session_;
     s.g_LocalDir = diskPath(localFolder_->text());
-    s.LocalPane.sort = kiv::SortSettings::FromStored(s.Prefs().Number("Local sort"),
-                                                     s.Prefs().Number("Local sort direction"));
-    const kiv::LocalListingResult listed = kiv::ListLocalDir(s.g_LocalDir, s.Prefs().Text("Local Dirs Mask"),
-                                                             s.Prefs().Text("Local Files Mask"), s.LocalPane);
-    if (!listed.ok)
-        s.LogLine("Error : " + s.GetText(kiv::TextCannotReadLocalFolder) + s.g_LocalDir + ": " + listed.error);
+    struct Reading {
+        kiv::PaneModel pane{kiv::LocalPane};
+        std::string error;
+    };
+    Reading reading;
+    reading.pane.sort =
+        kiv::SortSettings::FromStored(s.Prefs().Number("Local sort"), s.Prefs().Number("Local sort direction"));
+    const int job = ++localListingJob_;
+    const bool inTime = platform::RunBeside<Reading>(
+        this, LocalListingPatience,
+        [reading = std::move(reading), folder = s.g_LocalDir, dirs = s.Prefs().Text("Local Dirs Mask"),
+         files = s.Prefs().Text("Local Files Mask")]() mutable {
+            const kiv::LocalListingResult result = kiv::ListLocalDir(folder, dirs, files, reading.pane);
+            if (!result.ok)
+                reading.error = result.error;
+            return std::move(reading);
+        },
+        [this, job, listed = std::move(listed)](Reading read) {
+            if (job != localListingJob_)
+                return;  // a later listing has been asked for
+            showLocalListing(std::move(read.pane), read.error);
+            if (listed)
+                listed();
+        });
+    if (!inTime && job == localListingJob_) {
+        s.LocalPane.clear();
+        paneChanged(1);
+    }
+}
+
+void MainWindow::showLocalListing(kiv::PaneModel listed, const std::string& error)
+{
+    engine::Session& s = *session_;
+    s.LocalPane = std::move(listed);
+    if (!error.empty())
+        s.LogLine("Error : " + s.GetText(kiv::TextCannotReadLocalFolder) + s.g_LocalDir + ": " + error);
     paneChanged(1);
 }
 
 int MainWindow::localNameWidth() const
 {
-    const QFontMetrics fm = localList_->fontMetrics();
-    return kiv::LocalNameWidth(localList_->model(), [&fm](const std::string& name) {
-        return fm.horizontalAdvance(platform::decodeFileName(name));
-    });
+    return kiv::LocalNameWidth(localList_->model(), NameWidthMeter(localList_->font()));
 }
 
 void MainWindow::updateRemoteFolderBox()

@@ -6,6 +6,7 @@
 #include "skins/widgets/SkinToolBar.h"
 #include "workspace/QueueView.h"
 #include "workspace/LogView.h"
+#include "workspace/NameWidths.h"
 #include "workspace/PaneListView.h"
 
 #include <QApplication>
@@ -150,8 +151,8 @@ void MainWindow::attach(engine::Session& session, sites::SiteTable& sites, MainW
     remoteList_->setModel(&session.RemotePane);
     queueList_->attach(session.TransferQueue);
     // The engine measures remote names in the list's own font.
-    session.NameTextWidth = [this](const std::string& name) {
-        return remoteList_->fontMetrics().horizontalAdvance(QString::fromStdString(name));
+    session.NameTextWidth = [meter = std::make_shared<NameWidthMeter>(remoteList_->font())](const std::string& name) {
+        return (*meter)(name);
     };
     rebuildBookmarksMenu();
     refreshCommands();

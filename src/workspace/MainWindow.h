@@ -5,6 +5,7 @@
 // and hands the user's commands to it; start-up, window states and shutdown
 // belong to the shell.
 #include "engine/EngineUi.h"
+#include "listings/PaneModel.h"
 #include "skins/SkinValues.h"
 #include "skins/widgets/SkinnedWindow.h"
 #include "workspace/CommandRules.h"
@@ -103,7 +104,9 @@ public:
     void paneChanged(int pane);
     void showLocalFolder(const std::string& folder);
     // Lists the local folder of the folder box again from disk.
-    void listLocalFolder();
+    // Lists the local folder box's folder into the local pane; `listed` runs
+    // once the pane shows it (at once unless the folder is big).
+    void listLocalFolder(std::function<void()> listed = {});
 
     // Texts from the language library: menus, toolbar hints, captions.
     void retranslate();
@@ -157,6 +160,8 @@ private:
     void updateRemoteFolderBox();
     void chooseSort(int pane, int key, int direction);
     int localNameWidth() const;
+    void showLocalListing(kiv::PaneModel listed, const std::string& error);
+    int localListingJob_ = 0;
 
     skins::SkinTheme& theme_;
     engine::Session* session_ = nullptr;

@@ -3,6 +3,7 @@
 #include "listings/PaneModel.h"
 #include "platform/CodePage.h"
 #include "workspace/Icons.h"
+#include "workspace/NameWidths.h"
 #include "workspace/PaneColumns.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <array>
 
 namespace workspace {
 namespace {
@@ -151,37 +154,53 @@ void PaneListView::paintRow(QPainter& p, int row, int top)
     QFont nameFont = font();
     nameFont.setUnderline(selected);
     p.setFont(nameFont);
-    // Names are drawn on one line: control characters from a hostile listing
-    // become visible marks instead of breaking the row.
-    QString name = platform::decodeFileName(model().PaneItemName(row));
-    for (QChar& ch : name)
-        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
-            ch = QChar(0xfffd);
+    const QString name = ShownName(model().PaneItemName(row));
     const QFontMetrics fm(nameFont);
-    // The name may use the room up to the first column drawn after it.
-    int nameEnd = w;
-    for (const ColumnPlace* col : {&c.size, &c.date, &c.rights, &c.description})
+    // Every text keeps to its own room, however long a server makes it. The
+    // name ends where the first column after it needs its room; a column
+    // drawn to the left of its x reaches back to where the one before it
+    // ends, one drawn to the right of it up to where the next one begins.
+    const std::array<const ColumnPlace*, 4> columns = {&c.size, &c.date, &c.rights, &c.description};
+    constexpr int Gap = 4;
+    auto leftEdge = [](const ColumnPlace& col) { return col.anchor == ColumnAnchor::End ? col.x - 80 : col.x - 10; };
+    auto nextStart = [&](size_t index) {
+        for (size_t next = index + 1; next < columns.size(); ++next)
+            if (columns[next]->shown)
+                return leftEdge(*columns[next]);
+        return w + 4000;  // the last column may run past the edge, into what scrolls
+    };
+    int boundary = w;
+    for (const ColumnPlace* col : columns)
         if (col->shown) {
-            nameEnd = col->anchor == ColumnAnchor::End ? col->x - 80 : col->x - 10;
+            boundary = leftEdge(*col);
             break;
         }
-    const int nameRoom = std::max(nameEnd - c.nameX, 20);
+    const int nameRoom = std::max(boundary - c.nameX, 20);
     p.drawText(QRect(c.nameX, top, nameRoom, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(name, Qt::ElideRight, nameRoom));
     p.setFont(font());
-    auto column = [&](const ColumnPlace& place, const std::string& text) {
+    // Runs of blanks in a date (MS-DOS dates have two) are drawn as one.
+    const std::array<QString, 4> texts = {ShownName(model().PaneItemSize(row)),
+                                          ShownName(model().PaneItemDate(row)).simplified(),
+                                          ShownName(model().PaneItemRights(row)),
+                                          ShownName(model().PaneItemDescription(row))};
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnPlace& place = *columns[i];
         if (!place.shown)
-            return;
-        const QString t = platform::decodeFileName(text);
-        if (place.anchor == ColumnAnchor::End)
-            p.drawText(QRect(place.x - 200, top, 200, RowHeight), Qt::AlignRight | Qt::AlignVCenter, t);
-        else
-            p.drawText(QRect(place.x, top, 4000, RowHeight), Qt::AlignLeft | Qt::AlignVCenter, t);
-    };
-    column(c.size, model().PaneItemSize(row));
-    column(c.date, model().PaneItemDate(row));
-    column(c.rights, model().PaneItemRights(row));
-    column(c.description, model().PaneItemDescription(row));
+            continue;
+        const QString& text = texts[i];
+        if (place.anchor == ColumnAnchor::End) {
+            const int room = std::max(place.x - boundary, 20);
+            p.drawText(QRect(place.x - room, top, room, RowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(text, Qt::ElideLeft, room));
+            boundary = place.x + Gap;
+        } else {
+            const int room = std::max(nextStart(i) - place.x, 20);
+            p.drawText(QRect(place.x, top, room, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(text, Qt::ElideRight, room));
+            boundary = place.x + room + Gap;
+        }
+    }
     if (row == model().focused() && hasFocus()) {
         p.setPen(QPen(toQColor(colors_.text), 1, Qt::DotLine));
         p.drawRect(rect.adjusted(0, 0, -1, -1));

@@ -125,6 +125,6 @@ void WindowUi::ViewFileInternal(const std::string& path)
         openWithDesktop(path);
 }
 
-void WindowUi::ListLocalDir() { window_.listLocalFolder(); }
+void WindowUi::ListLocalDir(std::function<void()> listed) { window_.listLocalFolder(std::move(listed)); }
 
 }  // namespace workspace

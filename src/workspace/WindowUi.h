@@ -60,7 +60,8 @@ public:
     int ResumeDialog(engine::ResumeQuestion& q) override;
     void AddRecentDocument(const std::string& path) override;
     void ViewFileInternal(const std::string& path) override;
-    void ListLocalDir() override;
+    void ListLocalDir(std::function<void()> listed) override;
+    using engine::EngineUi::ListLocalDir;
 
     skins::YesNoBox& yesNoBox() { return *yesNo_; }
     skins::InputBox& inputBox() { return *input_; }

@@ -3,15 +3,22 @@
 // reorder the queue. Against pyftpdlib, through the real main window.
 #include "ShellFixture.h"
 
+#include "listings/ListingParser.h"
+#include "workspace/PaneColumns.h"
 #include "workspace/PaneDrag.h"
 #include "workspace/PaneListView.h"
 #include "workspace/QueueView.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
+
+#include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -59,6 +66,13 @@ protected:
             edit->setText(text);
             QTest::keyClick(edit, Qt::Key_Return);
         });
+    }
+    // Types a folder into the local folder box and presses Enter.
+    void enterLocalFolder(const std::string& folder)
+    {
+        auto* box = w().findChild<QLineEdit*>("localFolderEdit");
+        box->setText(QString::fromStdString(folder));
+        QTest::keyClick(box, Qt::Key_Return);
     }
     // What the desktop sends when something is dragged over a pane and let go.
     void dropOn(int side, QMimeData* data)
@@ -154,6 +168,79 @@ TEST_F(PanesFixture, RenameDeleteAndMakeFolderThroughTheBoxes)
     ASSERT_TRUE(kivtest::waitUntil([&] { return fs::is_directory(served + "/pub/made here") && waitIdle(); }));
 }
 
+// A folder too big to read while the window waits is read beside it: the
+// pane never shows the folder before it, a folder asked for later wins, and a
+// rename in the big folder still selects the renamed entry.
+TEST_F(PanesFixture, ABigLocalFolderIsReadBesideTheWindowAndTheLastFolderAskedForWins)
+{
+    const int count = 30000;
+    const std::string big = scratch.file("big"), small = scratch.file("small");
+    fs::create_directories(big);
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/f%05d.dat", i);
+        std::ofstream(big + name);
+    }
+    fs::create_directories(small);
+    kivtest::writeFile(small + "/only.txt", "x");
+    connectTo("/pub/");
+
+    enterLocalFolder(big);
+    enterLocalFolder(small);
+    QThreadPool::globalInstance()->waitForDone();
+    kivtest::pumpEvents(200);
+    EXPECT_EQ(s().g_LocalDir, small);
+    ASSERT_EQ(s().LocalPane.count(), 2);
+    EXPECT_EQ(s().LocalPane.PaneItemName(1), "only.txt");
+
+    enterLocalFolder(big);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s().LocalPane.count() == count + 1; }));
+    EXPECT_EQ(s().LocalPane.PaneItemName(0), "..");
+    EXPECT_EQ(s().LocalPane.PaneItemName(1), "f00000.dat");
+    EXPECT_EQ(s().LocalPane.PaneItemName(count), "f29999.dat");
+
+    pane(1).setFocus();
+    s().LocalPane.setSelected(s().LocalPane.indexOfName("f15000.dat"), true);
+    typeIntoNextInputBox("zz-renamed.dat");
+    QTest::keyClick(&pane(1), Qt::Key_F6);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        const int at = s().LocalPane.indexOfName("zz-renamed.dat");
+        return at >= 0 && s().LocalPane.isSelected(at) && s().LocalPane.focused() == at;
+    }));
+    EXPECT_TRUE(fs::exists(big + "/zz-renamed.dat"));
+    EXPECT_EQ(s().LocalPane.selectedCount(), 1);
+}
+
+// A listing too big to parse while the window waits is parsed beside it and
+// shown sorted; a session closed meanwhile never gets it.
+TEST_F(PanesFixture, ABigRemoteFolderIsParsedBesideTheWindow)
+{
+    const int count = 20000;
+    fs::create_directories(served + "/many");
+    for (int i = count - 1; i >= 0; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/r%05d.dat", i);
+        std::ofstream(served + "/many" + name);
+    }
+    connectTo("/many/");
+    ASSERT_EQ(s().RemotePane.count(), count);  // the server lists no ".."
+    EXPECT_EQ(s().RemotePane.PaneItemName(0), "r00000.dat");
+    EXPECT_EQ(s().RemotePane.PaneItemName(count - 1), "r19999.dat");
+    EXPECT_GT(s().RemoteNameWidth, 70);
+
+    // Listed again, from the server, and the session closed while the
+    // complete listing is parsed: the parse in flight is dropped.
+    s().SetParsePatience(std::chrono::milliseconds(0));
+    pane(2).setFocus();
+    QTest::keyClick(&pane(2), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s().g_Status == engine::gsList && s().ListingEnded(); }));
+    s().ResetSession();  // what a dropped connection leads to
+    QThreadPool::globalInstance()->waitForDone();
+    kivtest::pumpEvents(200);
+    EXPECT_FALSE(s().g_Connected);
+    EXPECT_EQ(s().RemotePane.count(), 0);
+}
+
 TEST_F(PanesFixture, SelectByMaskAndInvert)
 {
     connectTo("/pub/");
@@ -200,6 +287,80 @@ TEST_F(PanesFixture, TheQueueIsReorderedWhileTheHeadRuns)
     EXPECT_EQ(s().TransferQueue.size(), 3u);
     EXPECT_EQ(nameAt(0), "big.bin");
     s().mnu_AbortClick();
+}
+
+}  // namespace
+
+namespace {
+
+// The remote list painted from a listing of two lines: a folder, which sorts
+// first, and the file under test in the row below it.
+class HostilePainting : public ShellFixture {
+protected:
+    QImage paint(const std::string& name, const std::string& size)
+    {
+        engine::Session& s = shell->session();
+        const std::vector<std::string> lines = {
+            "drwxr-xr-x   1 user group 10 Jan  1  2020 a-folder",
+            "-rw-r--r--   1 user group " + size + " Jan  1  2020 " + name,
+        };
+        kiv::FillRemotePane(s.RemotePane, lines, kiv::UnixSystem, {}, [](const std::string&) { return 0; });
+        s.RemoteNameWidth = 150;  // the same columns for every picture
+        shell->window().paneChanged(2);
+        return shell->window().paneView(2).viewport()->grab().toImage();
+    }
+    // Where the name may paint in a row of the list as it is now.
+    int nameEnd()
+    {
+        workspace::PaneListView& view = shell->window().paneView(2);
+        workspace::PaneColumnsInput in;
+        in.remotePane = true;
+        in.nameWidth = 150;
+        in.listWidth = view.viewport()->width();
+        const workspace::PaneColumnsLayout c = workspace::LayOutPaneColumns(in);
+        return c.size.shown ? c.size.x - 80 : in.listWidth;
+    }
+    static bool sameArea(const QImage& a, const QImage& b, const QRect& area)
+    {
+        return a.copy(area) == b.copy(area);
+    }
+};
+
+// Names and sizes a hostile server may list stay in their own row and
+// column: nothing they paint reaches the rows around them, the columns after
+// the name or the name before the size.
+TEST_F(HostilePainting, HostileFieldsStayInTheirRowAndColumn)
+{
+    ASSERT_TRUE(start({}));
+    shell->window().resize(900, 500);
+    kivtest::pumpEvents(50);
+    const int row = workspace::PaneListView::RowHeight;
+    struct Case {
+        const char* what;
+        std::string name, size;  // the hostile entry
+        bool hostileName;        // else the size is
+    };
+    const Case cases[] = {
+        {"a 300-character name", std::string(300, 'W'), "10", true},
+        {"control characters", "a\tb\x1b[31mc\x7f\x01", "10", true},
+        {"separators and parent steps", "../../x/../../etc/passwd\\..\\boot.ini", "10", true},
+        {"bytes that are no UTF-8", "\xff\xfe\x80name\xc3", "10", true},
+        {"right-to-left marks", "\xe2\x80\xaegnp.exe", "10", true},
+        {"a 300-digit size", "plain", std::string(300, '9'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage hostile = paint(c.name, c.size);
+        const QImage plain = paint(c.hostileName ? "plain" : c.name, c.hostileName ? c.size : "10");
+        const int w = hostile.width(), end = nameEnd();
+        ASSERT_GT(end, 40);
+        EXPECT_TRUE(sameArea(hostile, plain, QRect(0, 0, w, row))) << "into the row before";
+        EXPECT_TRUE(sameArea(hostile, plain, QRect(0, 2 * row, w, hostile.height() - 2 * row))) << "into the rows after";
+        if (c.hostileName)
+            EXPECT_TRUE(sameArea(hostile, plain, QRect(end, row, w - end, row))) << "into the columns";
+        else
+            EXPECT_TRUE(sameArea(hostile, plain, QRect(0, row, end, row))) << "into the name";
+    }
 }
 
 }  // namespace

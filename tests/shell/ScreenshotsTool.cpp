@@ -3,6 +3,7 @@
 // under a virtual X server). A scene is the real main window or box, driven
 // as a user would drive it, against a local pyftpdlib server.
 #include "engine/Session.h"
+#include "listings/ListingParser.h"
 #include "platform/AppFolder.h"
 #include "platform/UserStore.h"
 #include "preferences/Preferences.h"
@@ -162,12 +163,33 @@ private:
         s.mnu_AbortClick();
         kivtest::waitUntil([&] { return s.g_Status == engine::gsIdle; }, 15000);
         views(sh, look, local);
+        windowsListing(sh, look);
 
         sh.SetWindowState(shell::StateMaximized);
         settle(300);
         grab(w, look, "main-maximized");
         sh.SetWindowState(shell::StateNormal);
         sh.Shutdown();
+    }
+
+    // The remote pane as it shows a listing in the MS-DOS style of Windows
+    // servers (the demo server lists in the UNIX style).
+    void windowsListing(shell::Shell& sh, const Look& look)
+    {
+        engine::Session& s = sh.session();
+        const std::vector<std::string> lines = {
+            "12-03-26  09:15AM       <DIR>          Documents",
+            "11-28-26  04:02PM       <DIR>          Installers",
+            "12-01-26  11:47AM                14336 budget 2027.xls",
+            "10-15-26  08:30AM            104857600 disk-image.iso",
+            "12-10-26  02:12PM                 2048 readme.txt",
+            "09-02-26  10:00AM              5242880 setup.exe",
+        };
+        s.RemoteNameWidth = kiv::FillRemotePane(s.RemotePane, lines, kiv::WindowsSystem, {}, s.NameTextWidth);
+        s.ResetIndexState();  // this listing has no index, so no descriptions
+        sh.window().paneChanged(2);
+        settle(200);
+        grab(sh.window(), look, "main-windows-listing");
     }
 
     // The site manager over the default tree, the quick-connect bar, every

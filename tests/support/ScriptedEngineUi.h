@@ -62,7 +62,12 @@ public:
     int ResumeDialog(ResumeQuestion& q) override;
     void AddRecentDocument(const std::string& path) override { recentDocuments.push_back(path); }
     void ViewFileInternal(const std::string& path) override { internalViews.push_back(path); }
-    void ListLocalDir() override { ++localListings; }
+    void ListLocalDir(std::function<void()> listed) override
+    {
+        ++localListings;
+        if (listed)
+            listed();
+    }
 
     // ---- the engine's course ----
     // In order: "done", "skipped" or "failed: <reason>" per item,
