@@ -120,6 +120,9 @@ LogListView::LogListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
+    // By pixel, so that the newest line shows whole at the bottom whatever
+    // the height of the list.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setItemDelegate(new LogLineDelegate(this));
     flushTimer_.setSingleShot(true);
     flushTimer_.setInterval(FlushIntervalMs);
@@ -137,9 +140,24 @@ void LogListView::flushNow()
 {
     flushTimer_.stop();
     // Follow the newest line only when the user has not scrolled away from it.
-    QScrollBar* bar = verticalScrollBar();
-    const bool atBottom = bar->value() >= bar->maximum() - 1;
-    if (model_.flush() && atBottom)
+    const bool following = atBottom();
+    if (model_.flush() && following)
+        scrollToBottom();
+}
+
+bool LogListView::atBottom() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    return bar->value() >= bar->maximum() - 1;
+}
+
+// A list that showed the newest line keeps showing it when the window grows
+// or shrinks (maximised, restored, a splitter moved).
+void LogListView::resizeEvent(QResizeEvent* event)
+{
+    const bool following = atBottom();
+    QListView::resizeEvent(event);
+    if (following)
         scrollToBottom();
 }
 

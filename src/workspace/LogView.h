@@ -48,7 +48,11 @@ public:
     // Shows what is queued now instead of at the next tick (tests, shutdown).
     void flushNow();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    bool atBottom() const;
     LogListModel model_;
     QTimer flushTimer_;
 };

@@ -3,6 +3,7 @@
 #include "workspace/LogLines.h"
 #include "workspace/LogView.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,27 @@ TEST(LogListView, AFloodOfLinesKeepsTheNewestWithinTheLimitAndShowsThemInOneBatc
     view.flushNow();
     EXPECT_LE(m.rowCount(), 400);
     EXPECT_EQ(m.line(m.rowCount() - 1), "Status : more 59");
+}
+
+// Whatever its height, and after it grows or shrinks, the list that follows
+// the session shows its newest line whole at the bottom.
+TEST(LogListView, TheNewestLineShowsWholeAtTheBottomAfterEveryResize)
+{
+    workspace::LogListView view;
+    view.resize(400, 200);
+    view.show();
+    for (int i = 0; i < 100; ++i)
+        view.appendLine("Status : 150 line " + std::to_string(i));
+    view.flushNow();
+    const QModelIndex newest = view.model()->index(view.model()->rowCount() - 1, 0);
+    for (const int height : {200, 433, 97, 301, 150}) {
+        SCOPED_TRACE(height);
+        view.resize(400, height);
+        QApplication::processEvents();
+        const QRect row = view.visualRect(newest);
+        EXPECT_TRUE(view.viewport()->rect().contains(row)) << "row " << row.top() << ".." << row.bottom()
+                                                           << " in a viewport of " << view.viewport()->height();
+    }
 }
 
 }  // namespace
