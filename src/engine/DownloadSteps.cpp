@@ -108,14 +108,18 @@ bool Session::RefuseUnsafeName(const std::string& name)
     return true;
 }
 
-void Session::CountTransferEnd(int statusCode)
+bool Session::CountTransferEnd(int statusCode)
 {
-    if (std::exchange(skipping_, false))
+    if (std::exchange(skipping_, false)) {
         ++TransfersSkipped;
-    else if (statusCode == 226 && !g_AbortRequested)
+        return false;
+    }
+    if (statusCode == 226 && !g_AbortRequested) {
         ++TransfersDone;
-    else
-        ++TransfersFailed;
+        return true;
+    }
+    ++TransfersFailed;
+    return false;
 }
 
 bool Session::AddQueueItem(QueueItem item)
@@ -396,7 +400,7 @@ void Session::v_FTPDownloadnext()
     Trace(TraceId::v_FTPDownloadnext, {.number = static_cast<std::int64_t>(TransferQueue.size())});
     if (!g_Connected)
         return;
-    if (g_Status == gsDownload) {
+    if (g_Status == gsDownload && std::exchange(downloadArrived_, false)) {
         ui_.AddRecentDocument(g_CurLocal);
         Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
     }
@@ -448,7 +452,9 @@ void Session::v_FTPDownload(const std::string& remote, std::string local, int ac
         return;
     if (local.empty())
         local = remote;
-    if (!HasSeparator(local) && RefuseUnsafeName(local)) {
+    // The remote name is always a plain name of the remote folder (a link's
+    // own name comes from the listing); a local one unless it is a path.
+    if (RefuseUnsafeName(remote) || (!HasSeparator(local) && RefuseUnsafeName(local))) {
         ++TransfersFailed;
         transferFromQueue_ = fromQueue;
         DropHeadItem();
@@ -620,10 +626,12 @@ void Session::JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly)
 
 void Session::FinishDownload(int code, bool failed)
 {
+    // Only a file that arrived joins the recent documents.
+    downloadArrived_ = false;
     if (failed)
         ++TransfersFailed;
     else
-        CountTransferEnd(code);
+        downloadArrived_ = CountTransferEnd(code);
     skipping_ = false;
     noProgressAttempts_ = 0;
     if (code == 550 && ListBytes == 0 && LocalExists(g_CurLocal) && LocalSizeOf(g_CurLocal) == 0)
@@ -641,7 +649,7 @@ void Session::FinishDownload(int code, bool failed)
     if (!fromQueue && !TransferQueue.empty()) {
         // A view or link download while a halted batch still waits: the batch
         // stays halted until the user starts it again.
-        if (g_Status == gsDownload) {
+        if (g_Status == gsDownload && std::exchange(downloadArrived_, false)) {
             ui_.AddRecentDocument(g_CurLocal);
             Trace(TraceId::AddingToRecent, {.text = g_CurLocal});
         }

@@ -434,7 +434,10 @@ private:
     bool queueHandOver_ = false;
     // The check step that follows ends an item the user chose to skip.
     bool skipping_ = false;
-    void CountTransferEnd(int statusCode);
+    // Counts the end of the item; true when it counts as done.
+    bool CountTransferEnd(int statusCode);
+    // The download that ended last arrived whole.
+    bool downloadArrived_ = false;
     // ---- the end of one attempt ----
     void RefuseWorkInFolder(const std::string& folder, const std::string& reason);
     void JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly);

@@ -106,6 +106,19 @@ void Session::v_FTPUpload(const std::string& local, std::string remote, int acti
         return;
     if (remote.empty())
         remote = LocalFileNamePart(local);
+    if (RefuseUnsafeName(remote)) {
+        // A new name from the resume dialog: it names a file of the remote
+        // folder, as every queued name does.
+        ++TransfersFailed;
+        transferFromQueue_ = fromQueue;
+        DropHeadItem();
+        SetStatus(gsIdle);
+        if (fromQueue)
+            v_FTPUploadNext();
+        else
+            v_FTPNext();
+        return;
+    }
     const std::string source = local.find('/') != std::string::npos ? local : JoinLocalPath(g_LocalDir, local);
     const std::int64_t localSize = LocalSizeOf(source);
     const std::int64_t remoteSize = RemoteSizeOf(remote);
