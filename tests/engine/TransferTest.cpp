@@ -145,7 +145,7 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
     EXPECT_TRUE(s->TransferQueue.empty());
 
     // A remembered "resume for all" cannot resume a file that is not shorter: ask.
-    s->g_DefaultAction = 1;
+    s->g_DefaultAction = engine::efResume;
     s->SetStatus(engine::gsIdle);
     ui.resumeAnswers.push_back({5});
     s->TransferQueue = {QueueItem{"small.bin", 'd', false, local.file("small.bin")}};
