@@ -470,11 +470,13 @@ void Session::CheckTransfer(const TransferDirection& d)
     ftp_.SetHostFileName("");
     ftp_.SetDisplayFileFlag(true);
     if (g_Status != d.running || skipping_ || g_AbortRequested) {
-        // Skipped, stopped, or ended without a transfer of its own.
+        // Skipped, stopped, or ended without a transfer of its own. `code`
+        // may then be another request's (the listing read after a stop):
+        // only a skipped item is counted by it, none of the others arrived.
         if (code != 226 && ListBytes >= 1)
             RetryTransfer(d);
         else
-            EndItem(d, code, false);
+            EndItem(d, code, !skipping_);
         return;
     }
     const std::string localError = ftp_.LocalFileError();
