@@ -16,7 +16,7 @@ bool Session::UploadEditedCopy(const std::string& local, const std::string& dir,
     g_UploadCount = 0;
     // The copy replaces the server's file: it was made from it and edited
     // whole, so neither resuming nor appending could be right.
-    g_DefaultAction = 3;
+    g_DefaultAction = efOverwrite;
     if (dir != g_RemoteDir) {
         AppendStep("CWD " + dir);
         AppendStep("UploadNext");

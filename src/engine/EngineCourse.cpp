@@ -91,7 +91,7 @@ void Session::StartBatch()
     TransferQueue.clear();
     g_DownloadCount = 0;
     g_UploadCount = 0;
-    g_DefaultAction = 0;
+    g_DefaultAction = efAsk;
     ScheduleRestCheck();
 }
 

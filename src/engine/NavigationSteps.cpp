@@ -104,7 +104,7 @@ void Session::v_FTPCwdComplete()
     if (IsListedLink(RemotePane, g_CwdTarget, g_SystemType)) {
         // A link the server will not enter points to a file: fetch it.
         dl.clear();
-        v_FTPDownload(kiv::LinkOwnName(g_CwdTarget), "", 0);
+        v_FTPDownload(kiv::LinkOwnName(g_CwdTarget), "", efAsk);
         return;
     }
     v_FTPNext();

@@ -99,7 +99,7 @@ public:
     QDateTime g_StartTime;
     int g_LastSecond = -1;
     int g_Choice = 0;
-    int g_DefaultAction = 0;
+    ExistingFileAction g_DefaultAction = efAsk;
     std::string g_CurRemote;
     // The local file of the running (or last) transfer.
     const std::string& CurrentLocalPath() const { return g_CurLocal; }
@@ -276,7 +276,7 @@ public:
     // Download pipeline.
     void v_FTPDownloadAdd(const std::string& name);
     void v_FTPDownloadnext();
-    void v_FTPDownload(const std::string& remote, std::string local, int action);
+    void v_FTPDownload(const std::string& remote, const std::string& local, ExistingFileAction action);
     void v_FTPCheckDownload();
     // After a download that the listing's size does not confirm: judges it
     // by the size the server now reports (SIZE).
@@ -290,7 +290,7 @@ public:
     bool UploadEditedCopy(const std::string& local, const std::string& dir, const std::string& name);
     // Upload pipeline.
     void v_FTPUploadNext();
-    void v_FTPUpload(const std::string& local, std::string remote, int action);
+    void v_FTPUpload(const std::string& local, const std::string& remote, ExistingFileAction action);
     void v_FTPCheckUpload();
     void v_FTPReUpload();
     // After a broken upload: continues from the size the server holds now.
@@ -427,14 +427,13 @@ private:
     WorkItem TakeWorkItem();
     void EndWorkList();
     bool RefuseUnsafeName(const std::string& name);
+    bool RefuseTransferNames(const std::string& remote, const std::string& local);
     bool NeedsTextMode(const std::string& name) const;
-    int AskExistingFile(int action, bool resumePossible, bool nothingToMove);
+    ExistingFileAction AskExistingFile(ExistingFileAction action, bool resumePossible, bool nothingToMove);
     void SkipThroughCheckStep(bool fromQueue, const std::string& checkStep);
     void DropExistingFile(bool fromQueue);
     // A transfer (or its retry) starts counting bytes and time from zero.
     void ResetTransferProgress();
-    void BeginTransfer(bool fromQueue, const std::string& statusText, const std::string& remote,
-                       const std::string& local, EngineStatus status, const std::string& checkStep);
     // Hands the running transfer's names (g_CurRemote, g_CurLocal) to the client.
     void NameTransferToClient();
     void MarkHeadRunning(const std::string& remote, char kind, bool resumed, const std::string& local);
@@ -443,23 +442,54 @@ private:
     // The running transfer came from the head of the queue (a view or a link
     // download does not, and must leave the queue alone).
     bool transferFromQueue_ = false;
-    // Set by the queue's pipeline just before it hands its head item over.
-    bool queueHandOver_ = false;
     // The check step that follows ends an item the user chose to skip.
     bool skipping_ = false;
-    void CountTransferEnd(int statusCode);
-    // ---- the end of one attempt ----
+    // Counts the end of the item; true when it counts as done.
+    bool CountTransferEnd(int statusCode);
     void RefuseWorkInFolder(const std::string& folder, const std::string& reason);
+
+    // ---- the transfer routine, one for both directions ----
+    // What a download and an upload differ in (TransferDirection.h).
+    struct TransferDirection;
+    static const TransferDirection Downloading, Uploading;
+    static const TransferDirection& DirectionOf(const QueueItem& item);
+    void TakeNextItem(const TransferDirection& d, bool fileArrived = false);
+    void EndBatch();
+    void StartTransfer(const TransferDirection& d, const std::string& remote, const std::string& local,
+                       ExistingFileAction action, bool fromQueue);
+    struct TransferPlan;
+    std::optional<bool> ActOnExistingTarget(const TransferDirection& d, const TransferPlan& plan,
+                                            ExistingFileAction action, bool fromQueue);
+    void SendFile(const TransferDirection& d, const TransferPlan& plan, bool resume, bool fromQueue);
+    void GiveUpBeforeStart(const TransferDirection& d, bool fromQueue);
+    void BeginTransfer(const TransferDirection& d, bool fromQueue, const std::string& statusText,
+                       const std::string& remote, const std::string& local);
+    // ---- the end of one attempt ----
+    void CheckTransfer(const TransferDirection& d);
+    void AskServerSize(const TransferDirection& d);
+    void CheckSizeReply(const TransferDirection& d);
+    void EndItem(const TransferDirection& d, int code, bool failed);
+    void RemoveEmptyLocalTarget(const TransferDirection& d, int code);
+    void ShowArrivedFile(const TransferDirection& d);
+    void FailTransfer(const TransferDirection& d, const std::string& why);
+    void RetryOrGiveUp(const TransferDirection& d, bool progress);
+    void RetryTransfer(const TransferDirection& d);
+    void StartRetry(const TransferDirection& d);
+    // The download's own judgements.
+    void JudgeFinishedDownload(std::int64_t moved);
+    void JudgeBrokenDownload(std::int64_t moved);
+    void JudgeDownloadSizeReply(int code);
     void JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly);
-    void FinishDownload(int code, bool failed);
-    void RetryOrGiveUp(bool progress, bool upload);
-    void StartDownloadRetry();
-    void StartUploadRetry();
-    void FailTransfer(const std::string& why, bool upload);
-    void ResumeRefused(const std::string& name, std::int64_t localSize, std::int64_t remoteSize, bool upload,
-                       bool fromQueue);
-    // Bytes of the running download's file that lay on disk before this
-    // attempt (its resume offset).
+    std::int64_t LocalCopyHolds();
+    void AddToRecentDocuments();
+    // The upload's own judgements.
+    void AcceptFinishedUpload(std::int64_t moved);
+    void JudgeBrokenUpload(std::int64_t moved);
+    void JudgeUploadSizeReply(int code);
+    std::int64_t ServerCopyHolds();
+    // Bytes of the running transfer's target that it held before this
+    // attempt (its resume offset): known unchanged, so a retry may continue
+    // from there.
     std::int64_t attemptOffset_ = 0;
     // The existing target is larger than the source (told to the resume question).
     bool targetLarger_ = false;
@@ -473,9 +503,6 @@ private:
     // replaces the client's own).
     std::string transferReply_;
     bool GotFurther(std::int64_t moved);
-    // Offset the running upload started at: the remote file is known to hold
-    // these bytes unchanged, so a retry continues from there.
-    std::int64_t uploadStartOffset_ = 0;
 };
 
 template <typename F>

@@ -104,6 +104,22 @@ struct TransferLive : LiveSession {
         return std::any_of(ui.logLines.begin(), ui.logLines.end(),
                            [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
+    // Downloads a-slow.bin and b-next.bin and stops the first while it moves.
+    void stopTheFirstOfTwoDownloads()
+    {
+        // Throttled, so that the first file is still moving when it is stopped.
+        kivtest::writeFile(root.file("a-slow.bin"), pattern(2 << 20, 12));
+        kivtest::writeFile(root.file("b-next.bin"), pattern(3000, 13));
+        connect(startTransferServer(root.path(), {"--throttle", "200000"}));
+        selectRemote({"a-slow.bin", "b-next.bin"});
+        s->mnu_DownloadClick();
+        ASSERT_TRUE(kivtest::waitUntil([&] {
+            return s->g_Status == engine::gsDownload && s->g_CurRemote == "a-slow.bin" && s->ListBytes >= 1;
+        }));
+        s->v_FTPAbort();
+        EXPECT_EQ(s->g_StepQueue.front(), "PWD");
+        ASSERT_TRUE(waitIdle(30000)) << sessionFile();
+    }
 };
 
 }  // namespace
@@ -309,24 +325,27 @@ TEST_F(TransferLive, UploadThatAlwaysBreaksAtTheSamePlaceIsGivenUp)
 
 TEST_F(TransferLive, AbortedDownloadGoesOnWithTheNextItem)
 {
-    // Throttled, so that the first file is still moving when it is stopped.
-    kivtest::writeFile(root.file("a-slow.bin"), pattern(2 << 20, 12));
-    kivtest::writeFile(root.file("b-next.bin"), pattern(3000, 13));
-    connect(startTransferServer(root.path(), {"--throttle", "200000"}));
-    selectRemote({"a-slow.bin", "b-next.bin"});
-    s->mnu_DownloadClick();
-    ASSERT_TRUE(kivtest::waitUntil([&] {
-        return s->g_Status == engine::gsDownload && s->g_CurRemote == "a-slow.bin" && s->ListBytes >= 1;
-    }));
-    s->v_FTPAbort();
-    EXPECT_EQ(s->g_StepQueue.front(), "PWD");
-    ASSERT_TRUE(waitIdle(30000)) << sessionFile();
+    ASSERT_NO_FATAL_FAILURE(stopTheFirstOfTwoDownloads());
     EXPECT_EQ(kivtest::readFile(local.file("b-next.bin")), pattern(3000, 13));
     EXPECT_LT(kivtest::readFile(local.file("a-slow.bin")).size(), std::size_t(2 << 20)) << "stopped early";
     EXPECT_GE(position("Command : PWD", position("Command : RETR a-slow.bin")), 0);
     EXPECT_LT(position("Command : PWD", position("Command : RETR a-slow.bin")),
               position("Command : RETR b-next.bin"))
         << "the folder is read again before the batch goes on";
+}
+
+// The folder is read again between the stop and the stopped item's check,
+// which then sees the listing's 226: the stopped file still did not arrive.
+TEST_F(TransferLive, AStoppedDownloadCountsAsFailedAndIsNotOfferedAsArrived)
+{
+    ASSERT_NO_FATAL_FAILURE(stopTheFirstOfTwoDownloads());
+    EXPECT_EQ(s->TransfersFailed, 1);
+    EXPECT_EQ(s->TransfersDone, 1);
+    EXPECT_EQ(ui.recentDocuments, std::vector<std::string>{local.file("b-next.bin")});
+    const auto firstEnd = std::find_if(ui.course.begin(), ui.course.end(),
+                                       [](const std::string& c) { return c.rfind("rest ", 0) != 0; });
+    ASSERT_NE(firstEnd, ui.course.end());
+    EXPECT_EQ(firstEnd->rfind("failed", 0), 0u) << *firstEnd << ": the front is told so";
 }
 
 TEST_F(TransferLive, DeleteFileAndEmptyFolderThenListOnce)

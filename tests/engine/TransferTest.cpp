@@ -145,7 +145,7 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
     EXPECT_TRUE(s->TransferQueue.empty());
 
     // A remembered "resume for all" cannot resume a file that is not shorter: ask.
-    s->g_DefaultAction = 1;
+    s->g_DefaultAction = engine::efResume;
     s->SetStatus(engine::gsIdle);
     ui.resumeAnswers.push_back({5});
     s->TransferQueue = {QueueItem{"small.bin", 'd', false, local.file("small.bin")}};
@@ -478,4 +478,86 @@ TEST_F(TransferSession, FinishedDownloadIsMeasuredBeforeItCounts)
             EXPECT_TRUE(shown(r.logged));
         ftp.announcedSize = -1;
     }
+}
+
+// The name typed into the resume dialog's rename box names the file in the
+// remote folder: a path or a dot name would store it elsewhere and show an
+// entry the folder does not hold. It is refused like any other such name, and
+// the batch goes on.
+TEST_F(TransferSession, ANewNameForAnUploadIsAPlainNameOrRefused)
+{
+    kivtest::writeFile(local.file("u.bin"), std::string(100, 'u'));
+    kivtest::writeFile(local.file("v.bin"), "v");
+    s->g_BinaryMode = true;
+    for (const std::string bad : {"../u.bin", "sub/u.bin", "..", "a\\b"}) {
+        SCOPED_TRACE(bad);
+        listRemote({{"u.bin", "10", 1}});
+        ftp.requests.clear();
+        ui.logLines.clear();
+        s->SetStatus(engine::gsIdle);
+        s->g_StepQueue.clear();
+        const int failedBefore = s->TransfersFailed;
+        ui.resumeAnswers.push_back({engine::efRename, false, bad});
+        s->TransferQueue = {QueueItem{"u.bin", 'u', false, local.file("u.bin")},
+                            QueueItem{"v.bin", 'u', false, local.file("v.bin")}};
+        s->v_FTPUploadNext();
+        EXPECT_TRUE(shown("Error : Refused the file name \"" + bad + "\": it is not a plain name inside the folder"));
+        EXPECT_EQ(s->TransfersFailed - failedBefore, 1);
+        EXPECT_EQ(ftp.requests, (std::vector<std::string>{"Put " + local.file("v.bin") + " > v.bin"}))
+            << "only the next item reaches the server";
+    }
+    // A plain new name is taken.
+    listRemote({{"u.bin", "10", 1}});
+    ftp.requests.clear();
+    s->SetStatus(engine::gsIdle);
+    s->g_StepQueue.clear();
+    ui.resumeAnswers.push_back({engine::efRename, false, "u2.bin"});
+    s->TransferQueue = {QueueItem{"u.bin", 'u', false, local.file("u.bin")}};
+    s->v_FTPUploadNext();
+    EXPECT_EQ(ftp.requests, (std::vector<std::string>{"Put " + local.file("u.bin") + " > u2.bin"}));
+}
+
+// A link the server will not enter is fetched as a file under its own name;
+// a listing may show a link whose own name is a path.
+TEST_F(TransferSession, ALinkWhoseNameIsNoPlainNameIsNotFetched)
+{
+    s->RemotePane.clear();
+    s->RemotePane.AddPaneItem(0, "../../evil -> /etc/x", "10", "Jan 1 2024", "lrwxrwxrwx");
+    s->RemotePane.AddPaneItem(0, "fine -> /etc/y", "10", "Jan 1 2024", "lrwxrwxrwx");
+    s->g_BinaryMode = true;
+    s->RemoteEntryDoubleClick(0);
+    ASSERT_EQ(ftp.requests, (std::vector<std::string>{"Cwd ../../evil"}));
+    ftp.statusCode = 550;
+    s->FTPRequestDone(0, 550);
+    EXPECT_TRUE(shown("Error : Refused the file name \"../../evil\": it is not a plain name inside the folder"));
+    EXPECT_EQ(ftp.requests.size(), 1u) << ftp.requests.back();
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
+
+    // A link with a plain name is still fetched into the local folder.
+    ftp.requests.clear();
+    s->RemoteEntryDoubleClick(1);
+    ftp.statusCode = 550;
+    s->FTPRequestDone(0, 550);
+    ASSERT_FALSE(ftp.requests.empty());
+    EXPECT_EQ(ftp.requests.back(), "Get fine > " + local.file("fine"));
+}
+
+// The recent documents list files that arrived; a download the server refused
+// left nothing to open.
+TEST_F(TransferSession, OnlyADownloadThatArrivedJoinsTheRecentDocuments)
+{
+    listRemote({{"missing.bin", "10", 1}, {"ok.bin", "5", 1}, {"last.bin", "5", 1}});
+    s->g_BinaryMode = true;
+    s->TransferQueue = {QueueItem{"missing.bin", 'd', false, local.file("missing.bin")},
+                        QueueItem{"ok.bin", 'd', false, local.file("ok.bin")},
+                        QueueItem{"last.bin", 'd', false, local.file("last.bin")}};
+    s->v_FTPDownloadnext();
+    finishRequest(550);
+    ASSERT_EQ(ftp.requests.back(), "Get ok.bin > " + local.file("ok.bin"));
+    kivtest::writeFile(local.file("ok.bin"), "12345");
+    finishRequest(226, 1);
+    ASSERT_EQ(ftp.requests.back(), "Get last.bin > " + local.file("last.bin"));
+    EXPECT_EQ(ui.recentDocuments, (std::vector<std::string>{local.file("ok.bin")}));
+    EXPECT_EQ(s->TransfersFailed, 1);
+    EXPECT_EQ(s->TransfersDone, 1);
 }
