@@ -36,7 +36,7 @@ void ConsoleUi::StatusFieldChanged(int index, const std::string& text, bool repa
     progressShown_ = true;
 }
 
-int ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
+engine::ExistingFileAction ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
 {
     q.applyToAll = true;
     if (existingAction_ == engine::efResume && !q.resumePossible && !q.targetLarger) {

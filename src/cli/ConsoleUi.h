@@ -45,7 +45,7 @@ public:
     void SetExistingFileAction(engine::ExistingFileAction action) { existingAction_ = action; }
     // Shows the transfer figures as one line that rewrites itself (stderr is a terminal).
     void SetProgressLine(bool on) { progressLine_ = on; }
-    int ResumeDialog(engine::ResumeQuestion& q) override;
+    engine::ExistingFileAction ResumeDialog(engine::ResumeQuestion& q) override;
     void AddRecentDocument(const std::string&) override {}  // a console has no recent documents
     void ViewFileInternal(const std::string& path) override;
     void ListLocalDir(std::function<void()> listed) override

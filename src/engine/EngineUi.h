@@ -107,7 +107,7 @@ public:
 
     // ---- transfers and file operations ----
     // The resume dialog (modal); returns the chosen existing-file action.
-    virtual int ResumeDialog(ResumeQuestion& q) = 0;
+    virtual ExistingFileAction ResumeDialog(ResumeQuestion& q) = 0;
     // A downloaded file joins the user's recently used documents.
     virtual void AddRecentDocument(const std::string& path) = 0;
     // Shows a local file in the program's own viewer window.

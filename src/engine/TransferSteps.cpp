@@ -246,7 +246,7 @@ ExistingFileAction Session::AskExistingFile(ExistingFileAction action, bool resu
     q.resumePossible = g_Choice == efResume;
     q.targetLarger = std::exchange(targetLarger_, false);
     g_Choice = efAsk;
-    result = static_cast<ExistingFileAction>(ui_.ResumeDialog(q));
+    result = ui_.ResumeDialog(q);
     const bool remembered = result == efResume || result == efOverwrite || result == efSkip;
     if (q.applyToAll && remembered)
         g_Choice = result;

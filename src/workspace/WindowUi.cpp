@@ -50,7 +50,7 @@ WindowUi::~WindowUi() = default;
 engine::DialogResult WindowUi::YesNoDialog(const engine::DialogStrings& d) { return yesNo_->ask(d); }
 engine::DialogResult WindowUi::InputBox(engine::DialogStrings& d) { return input_->ask(d); }
 void WindowUi::MessageWindow(const engine::DialogStrings& d) { message_->show(d); }
-int WindowUi::ResumeDialog(engine::ResumeQuestion& q) { return resume_->ask(q); }
+engine::ExistingFileAction WindowUi::ResumeDialog(engine::ResumeQuestion& q) { return resume_->ask(q); }
 
 void WindowUi::LogLineAdded(const std::string& line) { window_.logList().appendLine(line); }
 

@@ -57,7 +57,7 @@ public:
     void FocusLocalAndRefresh() override;
     void PaneChanged(int pane) override;
     void ShellOpen(const std::string& target) override;
-    int ResumeDialog(engine::ResumeQuestion& q) override;
+    engine::ExistingFileAction ResumeDialog(engine::ResumeQuestion& q) override;
     void AddRecentDocument(const std::string& path) override;
     void ViewFileInternal(const std::string& path) override;
     void ListLocalDir(std::function<void()> listed) override;

@@ -215,8 +215,8 @@ TEST_F(TransferLive, ResumeContinuesFromTheLocalSize)
     kivtest::writeFile(root.file("short.bin"), data.substr(0, 4000));
     kivtest::writeFile(local.file("short.bin"), pattern(5000, 6));
     connect();
-    ui.resumeAnswers.push_back({1});  // part.bin: resume
-    ui.resumeAnswers.push_back({5});  // short.bin: skip
+    ui.resumeAnswers.push_back({engine::efResume});  // part.bin: resume
+    ui.resumeAnswers.push_back({engine::efSkip});  // short.bin: skip
     selectRemote({"part.bin", "short.bin"});
     s->mnu_DownloadClick();
     ASSERT_TRUE(waitIdle()) << sessionFile();
@@ -239,7 +239,7 @@ TEST_F(TransferLive, OverwriteForAllAsksOnce)
         kivtest::writeFile(local.file(n), "old");
     }
     connect();
-    ui.resumeAnswers.push_back({3, true});
+    ui.resumeAnswers.push_back({engine::efOverwrite, true});
     selectRemote({"x1.bin", "x2.bin", "x3.bin"});
     s->mnu_DownloadClick();
     ASSERT_TRUE(waitIdle()) << sessionFile();
@@ -255,7 +255,7 @@ TEST_F(TransferLive, UploadResumeSendsRestAndStor)
     kivtest::writeFile(root.file("up.bin"), data.substr(0, 1000));
     kivtest::writeFile(local.file("up.bin"), data);
     connect();
-    ui.resumeAnswers.push_back({1});
+    ui.resumeAnswers.push_back({engine::efResume});
     s->g_LocalDir = local.path();
     selectLocal({{"up.bin", 1}, {"sub", 0}});
     s->mnu_UploadClick();
@@ -293,7 +293,7 @@ TEST_F(TransferLive, BrokenUploadOverAListedFileStartsAgainFromZero)
     kivtest::writeFile(local.file("grow.bin"), data);
     connect(startTransferServer(root.path(),
                                 {"--break-upload", "grow.bin", "--after", "40000", "--throttle", "1000000"}));
-    ui.resumeAnswers.push_back({3});
+    ui.resumeAnswers.push_back({engine::efOverwrite});
     s->g_LocalDir = local.path();
     selectLocal({{"grow.bin", 1}});
     s->mnu_UploadClick();
@@ -482,7 +482,7 @@ TEST_F(TransferLive, TheEngineTellsHowEachBatchEndedAndThenThatItRests)
         {"a new file", [&] { s->DownloadInto("good.bin", local.path()); }, {"done", "tally 1/0/0", "rest connected"}},
         {"the same file again, skipped",
          [&] {
-             ui.resumeAnswers.push_back({5});
+             ui.resumeAnswers.push_back({engine::efSkip});
              s->DownloadInto("good.bin", local.path());
          },
          {"skipped", "tally 0/1/0", "rest connected"}},

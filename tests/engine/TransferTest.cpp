@@ -130,7 +130,7 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
     listRemote({{"big.bin", "4000", 1}, {"small.bin", "4000", 1}});
     s->g_BinaryMode = true;
 
-    ui.resumeAnswers.push_back({1});
+    ui.resumeAnswers.push_back({engine::efResume});
     s->TransferQueue = {QueueItem{"big.bin", 'd', false, local.file("big.bin")}};
     s->v_FTPDownloadnext();
     ASSERT_EQ(ui.resumeAsked.size(), 1u);
@@ -147,7 +147,7 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
     // A remembered "resume for all" cannot resume a file that is not shorter: ask.
     s->g_DefaultAction = engine::efResume;
     s->SetStatus(engine::gsIdle);
-    ui.resumeAnswers.push_back({5});
+    ui.resumeAnswers.push_back({engine::efSkip});
     s->TransferQueue = {QueueItem{"small.bin", 'd', false, local.file("small.bin")}};
     s->v_FTPDownloadnext();
     ASSERT_EQ(ui.resumeAsked.size(), 2u);
@@ -175,7 +175,7 @@ TEST_F(TransferSession, CancelDropsTheItemAndHaltsTheBatch)
     listRemote({{"a.bin", "10", 1}, {"b.bin", "10", 1}});
     s->g_BinaryMode = true;
     selectAllRemote();
-    ui.resumeAnswers.push_back({4});
+    ui.resumeAnswers.push_back({engine::efCancel});
     s->mnu_DownloadClick();
     EXPECT_TRUE(ftp.requests.empty());
     ASSERT_EQ(s->TransferQueue.size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(TransferSession, RenameInTheDialogDownloadsUnderTheNewName)
     kivtest::writeFile(local.file("a.bin"), "a");
     listRemote({{"a.bin", "10", 1}});
     s->g_BinaryMode = true;
-    ui.resumeAnswers.push_back({2, false, "a-copy.bin"});
+    ui.resumeAnswers.push_back({engine::efRename, false, "a-copy.bin"});
     s->TransferQueue = {QueueItem{"a.bin", 'd', false, local.file("a.bin")}};
     s->v_FTPDownloadnext();
     EXPECT_EQ(ftp.requests.back(), "Get a.bin > " + local.file("a-copy.bin"));

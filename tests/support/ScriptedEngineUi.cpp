@@ -37,7 +37,7 @@ DialogResult ScriptedEngineUi::InputBox(DialogStrings& d)
     return *box.result();
 }
 
-int ScriptedEngineUi::ResumeDialog(ResumeQuestion& q)
+ExistingFileAction ScriptedEngineUi::ResumeDialog(ResumeQuestion& q)
 {
     resumeAsked.push_back(q);
     if (resumeAnswers.empty())
@@ -45,7 +45,7 @@ int ScriptedEngineUi::ResumeDialog(ResumeQuestion& q)
     const ResumeAnswer a = resumeAnswers.front();
     resumeAnswers.pop_front();
     q.applyToAll = a.applyToAll;
-    if (a.action == 2)
+    if (a.action == efRename)
         q.fileName = a.newName;
     return a.action;
 }

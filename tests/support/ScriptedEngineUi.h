@@ -49,9 +49,9 @@ public:
     // Prepared answers of the resume dialog, taken in order; an unprepared
     // dialog is answered efCancel.
     struct ResumeAnswer {
-        ResumeAnswer(int a, bool all = false, std::string name = {})
+        ResumeAnswer(ExistingFileAction a, bool all = false, std::string name = {})
             : action(a), applyToAll(all), newName(std::move(name)) {}
-        int action;
+        ExistingFileAction action;
         bool applyToAll;
         std::string newName;  // for efRename
     };
@@ -59,7 +59,7 @@ public:
     std::vector<ResumeQuestion> resumeAsked;
     std::vector<std::string> recentDocuments, internalViews;
     int localListings = 0;
-    int ResumeDialog(ResumeQuestion& q) override;
+    ExistingFileAction ResumeDialog(ResumeQuestion& q) override;
     void AddRecentDocument(const std::string& path) override { recentDocuments.push_back(path); }
     void ViewFileInternal(const std::string& path) override { internalViews.push_back(path); }
     void ListLocalDir(std::function<void()> listed) override

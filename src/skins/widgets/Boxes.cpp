@@ -360,10 +360,10 @@ ResumeBox::ResumeBox(SkinTheme& theme, QWidget* parent) : SkinnedDialog(2, theme
     // Only as wide as box and label: a click beside the label does not tick it.
     content->addWidget(applyToAll_, 0, Qt::AlignLeft);
     content->addLayout(ButtonRow({resume_, rename_, overwrite_, skip_, cancel_}));
-    connect(resume_, &TMyBtn::clicked, this, [this] { choose(1); });
-    connect(overwrite_, &TMyBtn::clicked, this, [this] { choose(3); });
-    connect(skip_, &TMyBtn::clicked, this, [this] { choose(5); });
-    connect(cancel_, &TMyBtn::clicked, this, [this] { choose(4); });
+    connect(resume_, &TMyBtn::clicked, this, [this] { choose(engine::efResume); });
+    connect(overwrite_, &TMyBtn::clicked, this, [this] { choose(engine::efOverwrite); });
+    connect(skip_, &TMyBtn::clicked, this, [this] { choose(engine::efSkip); });
+    connect(cancel_, &TMyBtn::clicked, this, [this] { choose(engine::efCancel); });
     connect(rename_, &TMyBtn::clicked, this, &ResumeBox::startRename);
     applySkin();
 }
@@ -397,7 +397,7 @@ void ResumeBox::applySkin()
     FitBox(*this, box_, message_, std::max({rowWidth, applyToAll_->sizeHint().width(), 320}));
 }
 
-int ResumeBox::ask(engine::ResumeQuestion& q)
+engine::ExistingFileAction ResumeBox::ask(engine::ResumeQuestion& q)
 {
     question_ = &q;
     renaming_ = false;
@@ -416,13 +416,16 @@ int ResumeBox::ask(engine::ResumeQuestion& q)
     setFocus();
     const int action = execModal();
     question_ = nullptr;
-    return action;
+    // The box ends only through choose() and the rename, which end it with an action.
+    return action >= engine::efResume && action <= engine::efSkip ? static_cast<engine::ExistingFileAction>(action)
+                                                                  : engine::efCancel;
 }
 
-void ResumeBox::choose(int action)
+void ResumeBox::choose(engine::ExistingFileAction action)
 {
+    // Cancel is never remembered: it ends this item only.
     if (question_)
-        question_->applyToAll = applyToAll_->isChecked() && (action == 1 || action == 3 || action == 5);
+        question_->applyToAll = applyToAll_->isChecked() && action != engine::efCancel;
     done(action);
 }
 
@@ -451,10 +454,10 @@ void ResumeBox::finishRename()
         return;
     question_->fileName = theme().encode(nameEdit_->text());
     question_->applyToAll = false;
-    done(2);
+    done(engine::efRename);
 }
 
-void ResumeBox::reject() { choose(4); }
+void ResumeBox::reject() { choose(engine::efCancel); }
 
 bool ResumeBox::eventFilter(QObject* watched, QEvent* event)
 {

@@ -101,7 +101,7 @@ public:
     explicit ResumeBox(SkinTheme& theme, QWidget* parent = nullptr);
     // "resumeButton", "renameButton", "overwriteButton", "cancelButton",
     // "skipButton", "applyToAll", "nameEdit"; returns the existing-file action.
-    int ask(engine::ResumeQuestion& q);
+    engine::ExistingFileAction ask(engine::ResumeQuestion& q);
     void applySkin() override;
 
 protected:
@@ -110,7 +110,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void choose(int action);
+    void choose(engine::ExistingFileAction action);
     void startRename();
     void finishRename();
     QList<TMyBtn*> buttons() const;
