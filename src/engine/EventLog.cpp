@@ -6,13 +6,13 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdlib>
-#include <vector>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
