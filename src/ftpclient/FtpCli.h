@@ -281,9 +281,7 @@ private:
     bool FallBackToPort();
     bool WriteLocal(const char* data, size_t n);
     bool FromControlPeer(TSocket h, std::string& peer);
-    void SendTaken(size_t taken, bool inFile);
-    size_t FileBytesAhead(size_t most) const;
-    void ReadFailed(int readError);
+    void SendTaken(size_t taken);
 
     // -- owned resources --
     std::unique_ptr<QObject> FEndpoint;   // target of deferred calls on the owning thread
@@ -351,7 +349,6 @@ private:
     bool FDataConnected = false;
     bool FPutAccepted = false;
     bool FEofFlag = false;
-    bool FSendFromFile = true;            // upload: the data socket sends straight from the file
     int FDataError = 0;
     std::int64_t FStartTime = 0;
     std::int64_t FStopTime = 0;

@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kiv {
@@ -590,7 +589,6 @@ void TCustomFtpCli::StartUpload(bool append)
         return;
     }
     FEofFlag = false;
-    FSendFromFile = true;
     // Busy from here on, also while a passive data connection is being made.
     SetState(fsWaitingResponse);
     FNext = &TCustomFtpCli::UploadFirstReply;
@@ -692,14 +690,12 @@ void TCustomFtpCli::UploadStart()
     SendNextBlock(0);
 }
 
-// One data-sent notification moves a batch of blocks: up to kUploadBatch
-// bytes of the local file, cut into BlockSize blocks, each announced by its
-// own OnProgress before it is taken, and the blocks taken are handed to the
-// data socket in a single send. The socket keeps what the system does not
-// accept at once and reports the batch sent as one notification, so memory
-// stays at one batch whatever the file. A binary upload leaves the bytes the
-// file is known to hold where they are and has the socket send them from the
-// file; only what the system does not take at once is read into memory.
+// One data-sent notification moves a batch of blocks: the local file is read
+// ahead in one piece of up to kUploadBatch bytes, which is then cut into
+// BlockSize blocks, each announced by its own OnProgress before it is taken,
+// and the blocks taken are handed to the data socket in a single send. The
+// socket keeps what the system does not accept at once and reports the batch
+// sent as one notification, so memory stays at one batch whatever the file.
 void TCustomFtpCli::SendNextBlock(std::uint16_t error)
 {
     if (FLocalFd < 0)
@@ -723,22 +719,16 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
     const size_t batch = blocks * block;
     if (FSendBuffer.size() < batch)
         FSendBuffer.resize(batch);
-    size_t have = 0;   // ahead of what is taken: read, or known to be in the file
+    size_t have = 0;   // read ahead from the file
     size_t taken = 0;  // of those, announced and taken for sending
     bool readDone = false;
-    bool inFile = false;  // what is had waits in the file, not in the buffer
-    if (FType != 'A' && FSendFromFile && FPutAccepted && FDataConnected && !FEofFlag) {
-        have = FileBytesAhead(batch);
-        inFile = have > 0;
-        readDone = inFile;  // the rest of the file waits for the next notification
-    }
     for (size_t i = 0; i < blocks; ++i) {
         bool abort = false;
         TriggerProgress(FByteCount + ResumeAt, abort);
         if (i > 0 && (FLocalFd < 0 || FDataSocket->State() != wsConnected))
             return;  // a progress handler ended the transfer
         if (abort) {
-            SendTaken(taken, inFile);
+            SendTaken(taken);
             TriggerDisplay("! Abort requested");
             FDataSocket->Close();
             return;
@@ -753,12 +743,16 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
                 n = ::read(FLocalFd, FSendBuffer.data() + have, batch - have);
             while (n < 0 && errno == EINTR);
             if (n < 0) {
-                SendTaken(taken, false);
-                ReadFailed(errno);
+                const int readError = errno;
+                SendTaken(taken);
+                TriggerDisplay("! Error reading file");
+                FLocalError = true;
+                FLocalErrorText = SystemWords(readError);
+                FDataSocket->Close();
                 return;
             }
             if (n == 0) {
-                SendTaken(taken, false);
+                SendTaken(taken);
                 FEofFlag = true;
                 FDataSocket->Close();
                 return;
@@ -772,61 +766,15 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
         if (i + 1 < blocks && taken == have && readDone)
             break;
     }
-    SendTaken(taken, inFile);
-}
-
-// How many bytes, up to `most`, the local file holds past its position.
-size_t TCustomFtpCli::FileBytesAhead(size_t most) const
-{
-    struct stat st {};
-    const off_t at = ::lseek(FLocalFd, 0, SEEK_CUR);
-    if (at < 0 || ::fstat(FLocalFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= at)
-        return 0;
-    return static_cast<size_t>(std::min<std::int64_t>(st.st_size - at, static_cast<std::int64_t>(most)));
-}
-
-void TCustomFtpCli::ReadFailed(int readError)
-{
-    TriggerDisplay("! Error reading file");
-    FLocalError = true;
-    FLocalErrorText = SystemWords(readError);
-    FDataSocket->Close();
+    SendTaken(taken);
 }
 
 // Hands the blocks taken from the file to the data socket; a text-mode upload
 // sends its lines with the network's line end.
-void TCustomFtpCli::SendTaken(size_t taken, bool inFile)
+void TCustomFtpCli::SendTaken(size_t taken)
 {
     if (taken == 0)
         return;
-    if (inFile) {
-        const int sent = FDataSocket->SendFromFile(FLocalFd, static_cast<int>(taken));
-        if (sent < 0)
-            FSendFromFile = false;  // this socket cannot; the rest goes through memory
-        const size_t done = sent > 0 ? static_cast<size_t>(sent) : 0;
-        // What the system did not take now is read and queued as any block.
-        size_t got = 0;
-        while (got < taken - done) {
-            const ssize_t n = ::read(FLocalFd, FSendBuffer.data() + got, taken - done - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                const int readError = errno;
-                FByteCount -= static_cast<std::int64_t>(taken - done - got);
-                if (got > 0)
-                    FDataSocket->Send(FSendBuffer.data(), static_cast<int>(got));
-                ReadFailed(readError);
-                return;
-            }
-            if (n == 0)
-                break;  // the file became shorter; its end is found next time
-            got += static_cast<size_t>(n);
-        }
-        FByteCount -= static_cast<std::int64_t>(taken - done - got);
-        // Also with nothing left to queue: the socket tells when it is sent.
-        FDataSocket->Send(FSendBuffer.data(), static_cast<int>(got));
-        return;
-    }
     if (FType != 'A') {
         FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
         return;

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -899,22 +898,6 @@ int TCustomWSocket::Send(const void* Data, int Len)
         PostMessageToSelf(msg);
     }
     return result;
-}
-
-int TCustomWSocket::SendFromFile(int Fd, int Len)
-{
-    if (FState != wsConnected || FHSocket == INVALID_SOCKET || FType == kDatagramType || HasUnsentData() ||
-        Len <= 0)
-        return -1;
-    ssize_t r;
-    do
-        r = ::sendfile(FHSocket, Fd, nullptr, static_cast<size_t>(Len));
-    while (r < 0 && errno == EINTR);
-    if (r < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
-    if (r > 0 && OnSendData)
-        OnSendData(this, static_cast<int>(r));
-    return static_cast<int>(r);
 }
 
 int TCustomWSocket::SendStr(const std::string& Str)

@@ -104,15 +104,6 @@ public:
     virtual int ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen);
     // Returns Len (0 for Len <= 0), or -1 when not connected.
     virtual int Send(const void* Data, int Len);
-    // Sends up to Len bytes of the open file Fd, from its current position,
-    // without copying them through memory; the file position moves past what
-    // was taken, and OnSendData tells of it as for Send. Returns the count the
-    // system took now (0 when it has no room), or -1 with nothing taken when
-    // the file cannot go this way (not connected, bytes waiting in the send
-    // buffer, a datagram socket, or a refusal): the caller then reads and
-    // uses Send, which also reports any error. No OnDataSent follows by
-    // itself: a Send, even of nothing, asks for it.
-    int SendFromFile(int Fd, int Len);
     virtual int SendTo(const sockaddr_in& Dest, int DestLen, const void* Data, int Len);
     virtual int SendStr(const std::string& Str);
     virtual void DnsLookup(const std::string& HostName);

@@ -4,8 +4,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -234,45 +232,6 @@ TEST_F(TransportClientTest, SendWhileBytesWaitQueuesBehindThem)
         30000));
     EXPECT_TRUE(peer.received() == first + second) << "data out of order";
     EXPECT_TRUE(client.AllSent());
-}
-
-// A file goes to the system from its current position without a copy in
-// memory, as far as the system takes it; the rest follows through Send. While
-// bytes wait in the buffer the file is refused, so nothing passes them.
-TEST_F(TransportClientTest, SendFromFileTakesWhatTheSystemTakesAndNeverPassesWaitingBytes)
-{
-    kivtest::ScratchDir dir;
-    const std::string data = pattern(8 * 1024 * 1024);
-    kivtest::writeFile(dir.file("f.bin"), data);
-    const int fd = ::open(dir.file("f.bin").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::lseek(fd, 1000, SEEK_SET), 1000);  // a resumed upload starts inside the file
-    int64_t reported = 0;
-    client.OnSendData = [&](TCustomWSocket*, int n) { reported += n; };
-
-    const int took = client.SendFromFile(fd, static_cast<int>(data.size() - 1000));
-    ASSERT_GT(took, 0);
-    ASSERT_LT(took, static_cast<int>(data.size() - 1000)) << "the peer reads nothing yet: the system fills up";
-    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 1000 + took);
-    EXPECT_EQ(reported, took);
-    EXPECT_EQ(client.SendFromFile(fd, 100), 0) << "no room: nothing taken, no error";
-
-    const std::string rest = data.substr(1000 + static_cast<size_t>(took));
-    client.Send(rest.data(), static_cast<int>(rest.size()));
-    ASSERT_GT(client.BufferedByteCount(), 0);
-    const off_t before = ::lseek(fd, 0, SEEK_CUR);
-    EXPECT_EQ(client.SendFromFile(fd, 100), -1) << "bytes wait in the buffer";
-    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), before);
-
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            peer.readAvailable();
-            return peer.received().size() >= data.size() - 1000 && count("sent 0") >= 1;
-        },
-        30000));
-    EXPECT_TRUE(peer.received() == data.substr(1000)) << "data lost or out of order";
-    EXPECT_EQ(reported, static_cast<int64_t>(data.size() - 1000));
-    ::close(fd);
 }
 
 // The peer sends and closes before the client has read anything: every byte
