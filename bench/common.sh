@@ -36,30 +36,33 @@ start_vsftpd() {
 }
 
 # measure NAME COMMAND...: runs the command and appends "wall_seconds peak_kib
-# output_lines" to $WORK/NAME; the command's standard output is $WORK/out.txt.
+# output_lines cpu_seconds" (user + system) to $WORK/NAME; the command's
+# standard output is $WORK/out.txt.
 measure() {
   local name=$1; shift
   /usr/bin/time -v -o "$WORK/time.txt" "$@" >"$WORK/out.txt" 2>"$WORK/err.txt" ||
     { echo "$name failed:"; cat "$WORK/err.txt"; exit 1; }
   local lines; lines=$(wc -l < "$WORK/out.txt")
   awk -F': ' -v l="$lines" '/Elapsed \(wall clock\)/{n=split($2,t,":"); s=t[n]+(n>1?t[n-1]*60:0)+(n>2?t[n-2]*3600:0)}
-              /Maximum resident/{m=$2} END{print s, m, l}' "$WORK/time.txt" >> "$WORK/$name"
+              /User time \(seconds\)/{u=$2} /System time \(seconds\)/{y=$2}
+              /Maximum resident/{m=$2} END{print s, m, l, u+y}' "$WORK/time.txt" >> "$WORK/$name"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 # col NAME N: the median of column N of $WORK/NAME.
 col() { awk -v c="$2" '{print $c}' "$WORK/$1" | median; }
 
-# transfer_table: medians and our ratios for the kiv/curl/lftp _get and _put runs.
+# transfer_table: medians and our ratios for the kiv/curl/lftp _get and _put
+# runs; CPU is user + system time.
 transfer_table() {
-  local dir peer kt km t m
-  printf '\n%-10s %12s %12s %12s %12s\n' "" "wall s" "peak MiB" "kiv/peer t" "kiv/peer mem"
+  local dir peer kt km kc t m c
+  printf '\n%-10s %9s %9s %9s %11s %11s %12s\n' "" "wall s" "cpu s" "peak MiB" "kiv/peer t" "kiv/peer cpu" "kiv/peer mem"
   for dir in get put; do
-    kt=$(col kiv_$dir 1); km=$(col kiv_$dir 2)
+    kt=$(col kiv_$dir 1); km=$(col kiv_$dir 2); kc=$(col kiv_$dir 4)
     for peer in kiv curl lftp; do
-      t=$(col ${peer}_$dir 1); m=$(col ${peer}_$dir 2)
-      awk -v p="$peer $dir" -v t="$t" -v m="$m" -v kt="$kt" -v km="$km" \
-        'BEGIN{printf "%-10s %12.2f %12.1f %12.2f %12.2f\n", p, t, m/1024, kt/t, km/m}'
+      t=$(col ${peer}_$dir 1); m=$(col ${peer}_$dir 2); c=$(col ${peer}_$dir 4)
+      awk -v p="$peer $dir" -v t="$t" -v m="$m" -v c="$c" -v kt="$kt" -v km="$km" -v kc="$kc" \
+        'BEGIN{printf "%-10s %9.2f %9.2f %9.1f %11.2f %11.2f %12.2f\n", p, t, c, m/1024, kt/t, (c>0?kc/c:0), km/m}'
     done
   done
 }

@@ -43,7 +43,7 @@ const char* const Usage =
     "                         into the folder D (default: the current folder)\n"
     "      --put FILE...      upload the files into the folder of the address\n"
     "      --block N          bytes read from the local file per upload block\n"
-    "                         (1 to 20480, default 20480)\n"
+    "                         (1 to 262144, default 262144)\n"
     "      --resume, --overwrite, --skip\n"
     "                         what to do with a file that exists at the target\n"
     "                         (default: skip it and say so)\n"
@@ -86,7 +86,7 @@ struct Options {
     std::vector<std::string> puts;
     // Resume, overwrite or skip; efAsk skips and says so.
     engine::ExistingFileAction existing = engine::efAsk;
-    int blockSize = 20480;
+    int blockSize = kiv::TCustomFtpCli::kMaxBlockSize;
     bool passive = true;
     int retryPauseMs = 1000;
     bool passwordStdin = false;
@@ -184,8 +184,9 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
             if (o.puts.empty())
                 return "--put needs at least one file";
         } else if (a == "--block") {
-            if (!value(v) || !parseNumber(v, o.blockSize) || o.blockSize < 1 || o.blockSize > 20480)
-                return "--block needs a number from 1 to 20480";
+            if (!value(v) || !parseNumber(v, o.blockSize) || o.blockSize < 1 ||
+                o.blockSize > kiv::TCustomFtpCli::kMaxBlockSize)
+                return "--block needs a number from 1 to " + std::to_string(kiv::TCustomFtpCli::kMaxBlockSize);
         } else if (a == "--resume" || a == "--overwrite" || a == "--skip") {
             o.existing = a == "--resume"      ? engine::efResume
                          : a == "--overwrite" ? engine::efOverwrite

@@ -3,13 +3,16 @@
 
 #include "engine/EngineUi.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
@@ -23,22 +26,66 @@ bool startsWith(const std::string& s, const char* prefix)
 // The line from its third character on (the client's marker and its blank cut off).
 std::string fromThird(const std::string& s) { return s.size() > 2 ? s.substr(2) : std::string(); }
 
+// Lines that tell of something gone wrong are on disk before anything else
+// happens: they are what one reads the file for after a crash.
+bool isErrorLine(const std::string& line)
+{
+    return startsWith(line, "Error : ") || startsWith(line, "Fatal : ") ||
+           startsWith(line, ".call : FTP.OnBgException");
+}
+
+// Every log alive, for the exit handler. One thread only, like the rest of
+// the engine.
+std::vector<EventLog*>& liveLogs()
+{
+    static std::vector<EventLog*> logs;
+    return logs;
+}
+
+void flushLiveLogsAtExit() { EventLog::FlushAll(); }
+
+void registerLog(EventLog* log)
+{
+    std::vector<EventLog*>& logs = liveLogs();  // made before the handler, so gone after it
+    static const bool handlerSet = std::atexit(flushLiveLogsAtExit) == 0;
+    (void)handlerSet;
+    logs.push_back(log);
+}
+
+void unregisterLog(EventLog* log)
+{
+    std::vector<EventLog*>& logs = liveLogs();
+    logs.erase(std::remove(logs.begin(), logs.end(), log), logs.end());
+}
 
 }  // namespace
 
 EventLog::EventLog(std::string filePath, std::function<std::string()> currentUser)
     : filePath_(std::move(filePath)), currentUser_(std::move(currentUser))
 {
+    registerLog(this);
 }
 
 EventLog::~EventLog()
 {
+    unregisterLog(this);
+    Flush();
     if (fd_ >= 0)
         ::close(fd_);
 }
 
+void EventLog::FlushAll()
+{
+    for (EventLog* log : liveLogs())
+        log->Flush();
+}
+
 void EventLog::StartNewFile()
 {
+    // Whatever waits belongs to the file being emptied.
+    pending_.clear();
+    if (flushTimer_)
+        flushTimer_->stop();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
@@ -99,39 +146,61 @@ void EventLog::LogLine(const std::string& text)
     appendToFile(line);
 }
 
-// Each line goes to the file with a single unbuffered write, so that the file
-// is complete whenever the program stops; the file stays open between lines
-// (in append mode, so that other writers of the same file are not
-// overwritten). A file that cannot be written loses the line silently.
 void EventLog::appendToFile(const std::string& line)
 {
-    if (fd_ < 0) {
-        fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            return;
-        makePrivate();
-    }
-    char newline = '\n';
-    iovec parts[2] = {{const_cast<char*>(line.data()), line.size()}, {&newline, 1}};
-    size_t left = line.size() + 1;
-    int first = 0;
-    while (left > 0) {
-        const ssize_t w = ::writev(fd_, parts + first, 2 - first);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return;
-        left -= static_cast<size_t>(w);
-        size_t done = static_cast<size_t>(w);
-        while (first < 2 && done >= parts[first].iov_len) {
-            done -= parts[first].iov_len;
-            ++first;
+    const auto now = std::chrono::steady_clock::now();
+    if (pending_.empty()) {
+        pendingSince_ = now;
+        // The timer catches the quiet after the last line; a busy stretch
+        // that keeps logging is caught by the age check below.
+        if (!flushTimer_) {
+            flushTimer_ = std::make_unique<QTimer>();
+            flushTimer_->setSingleShot(true);
+            flushTimer_->setTimerType(Qt::PreciseTimer);
+            QObject::connect(flushTimer_.get(), &QTimer::timeout, [this] { Flush(); });
         }
-        if (first < 2) {
-            parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
-            parts[first].iov_len -= done;
+        flushTimer_->start(FlushDelay);
+    }
+    pending_ += line;
+    pending_ += '\n';
+    if (isErrorLine(line) || pending_.size() >= FlushBytes || now - pendingSince_ >= FlushDelay)
+        Flush();
+}
+
+bool EventLog::openFile()
+{
+    if (fd_ >= 0)
+        return true;
+    fd_ = ::open(filePath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd_ < 0)
+        return false;
+    makePrivate();
+    return true;
+}
+
+// The file stays open between writes, in append mode so that other writers
+// of the same file are not overwritten. A file that cannot be written loses
+// the waiting lines silently.
+void EventLog::Flush()
+{
+    if (flushTimer_)
+        flushTimer_->stop();
+    if (pending_.empty())
+        return;
+    if (openFile()) {
+        const char* p = pending_.data();
+        std::size_t left = pending_.size();
+        while (left > 0) {
+            const ssize_t w = ::write(fd_, p, left);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                break;
+            p += w;
+            left -= static_cast<std::size_t>(w);
         }
     }
+    pending_.clear();  // keeps its room for the next lines
 }
 
 }  // namespace engine

@@ -118,6 +118,8 @@ public:
 
     // ---- event log and status bar ----
     void LogLine(const std::string& text) { log_.LogLine(text); }
+    // Puts every line logged so far into the session file.
+    void FlushLog() { log_.Flush(); }
     // Writes one of the handlers' trace lines, with g_Connected and g_Status filled in.
     void Trace(TraceId id, TraceFields fields = {});
     const EventLog& Log() const { return log_; }

@@ -78,11 +78,13 @@ void Session::v_FTPNext()
         SetStatus(gsIdle);
         ShowIdleStatus();
         StartKeepAlive();
+        log_.Flush();  // at rest: the file tells all that happened
         return;
     }
     // The dispatcher works on its own copy: handlers push and take steps.
     const std::string step = g_StepQueue.front();
     Trace(TraceId::v_FTPNext, {.text = step, .number = static_cast<std::int64_t>(g_StepQueue.size())});
+    log_.Flush();  // the file is complete up to every step taken
     g_StepQueue.pop_front();
     StopKeepAlive();
     NoteActivity();

@@ -68,7 +68,7 @@ TCustomFtpCli::~TCustomFtpCli()
 
 void TCustomFtpCli::SetBlockSize(int size)
 {
-    // The block buffer holds 20480 bytes; a value outside would overrun it.
+    // The block buffer holds kMaxBlockSize bytes; a value outside would overrun it.
     FBlockSize = std::clamp(size, 1, kMaxBlockSize);
 }
 

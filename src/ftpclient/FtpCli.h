@@ -43,7 +43,9 @@ using TFtpBgException =
 
 class TCustomFtpCli {
 public:
-    static constexpr int kMaxBlockSize = 20480;
+    // Every upload block raises its own OnProgress, which the program traces;
+    // blocks this large keep that to a few thousand per gigabyte.
+    static constexpr int kMaxBlockSize = 262144;
 
     TCustomFtpCli();
     virtual ~TCustomFtpCli();
@@ -70,7 +72,7 @@ public:
     void SetPort(const std::string& port) { FPort = port; }
 
     int BlockSize() const { return FBlockSize; }
-    void SetBlockSize(int size);    // held within 1..20480
+    void SetBlockSize(int size);    // held within 1..kMaxBlockSize
     bool Binary() const { return FType == 'I'; }
     void SetBinary(bool binary) { FType = binary ? 'I' : 'A'; }
     TFtpShareMode ShareMode() const;

@@ -34,7 +34,7 @@ constexpr int kFileChunk = 262144;
 
 // Uploads read the local file ahead by up to this many bytes (whole blocks,
 // at most kUploadBatchBlocks of them) and send them with one call.
-constexpr size_t kUploadBatch = 262144;
+constexpr size_t kUploadBatch = TCustomFtpCli::kMaxBlockSize;
 constexpr size_t kUploadBatchBlocks = 64;
 
 bool WriteAll(int fd, const char* data, size_t n)

@@ -757,6 +757,14 @@ void TCustomWSocket::DeleteBufferedData()
     FBufList.clear();
 }
 
+bool TCustomWSocket::HasUnsentData() const
+{
+    for (const auto& b : FBufList)
+        if (b->DataCount() > 0)
+            return true;
+    return false;
+}
+
 void TCustomWSocket::PutDataInSendBuffer(const void* Data, int Len)
 {
     const char* p = static_cast<const char*>(Data);
@@ -791,6 +799,21 @@ int TCustomWSocket::RealSend(const void* Data, int Len)
     return static_cast<int>(r);
 }
 
+// A send the system refused for good: a connection that is gone ends the
+// session, anything else is a socket error.
+void TCustomWSocket::SendFailed(int err)
+{
+    if (err == wsa::WSAECONNRESET || err == wsa::WSAENOTSOCK || err == wsa::WSAENOTCONN ||
+        err == wsa::WSAEINVAL || err == wsa::WSAECONNABORTED) {
+        FCloseInvoked = true;
+        Close();
+        TriggerSessionClosed(static_cast<uint16_t>(err));
+        return;
+    }
+    UpdateNotifiers();
+    SocketError("TryToSend failed");
+}
+
 void TCustomWSocket::TryToSend()
 {
     if (FHSocket == INVALID_SOCKET)
@@ -815,17 +838,9 @@ void TCustomWSocket::TryToSend()
             if (count == 0)
                 break;
             const int err = platform::lastSocketError();
-            if (err == wsa::WSAECONNRESET || err == wsa::WSAENOTSOCK || err == wsa::WSAENOTCONN ||
-                err == wsa::WSAEINVAL || err == wsa::WSAECONNABORTED) {
-                FCloseInvoked = true;
-                Close();
-                TriggerSessionClosed(static_cast<uint16_t>(err));
-                return;
-            }
             if (err == wsa::WSAEWOULDBLOCK)
                 break;
-            UpdateNotifiers();
-            SocketError("TryToSend failed");
+            SendFailed(err);
             return;
         }
         if (FBufList.size() > 1) {
@@ -849,7 +864,28 @@ int TCustomWSocket::Send(const void* Data, int Len)
     int result = 0;
     if (Len > 0) {
         result = Len;
-        PutDataInSendBuffer(Data, Len);
+        const char* p = static_cast<const char*>(Data);
+        int left = Len;
+        // With nothing queued ahead, the bytes go to the system straight from
+        // the caller and only what it does not take is copied: a transfer
+        // then moves its data without a copy of its own. Datagrams keep going
+        // through the buffer, which cuts them into packets of its size.
+        if (FType != kDatagramType && !HasUnsentData()) {
+            const int sent = RealSend(p, left);
+            if (sent > 0) {
+                p += sent;
+                left -= sent;
+            } else if (sent < 0) {
+                const int err = platform::lastSocketError();
+                if (err != wsa::WSAEWOULDBLOCK) {
+                    PutDataInSendBuffer(p, left);
+                    SendFailed(err);
+                    return result;
+                }
+            }
+        }
+        if (left > 0)
+            PutDataInSendBuffer(p, left);
     }
     TryToSend();
     if (bAllSent && FHSocket != INVALID_SOCKET) {

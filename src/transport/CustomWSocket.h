@@ -199,6 +199,8 @@ protected:
     // event loop run (the window repaints, timers fire).
     static constexpr std::chrono::milliseconds ReceiveSlice{10};
     void PutDataInSendBuffer(const void* Data, int Len);
+    bool HasUnsentData() const;
+    void SendFailed(int err);
     void DeleteBufferedData();
     void SetLingerOption();
     // Readiness notifications requested from the event loop (FD_* bits).

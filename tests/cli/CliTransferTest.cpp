@@ -224,3 +224,55 @@ TEST_F(CliTransfer, AddressPathIsDecodedAndLineBreaksAreRefused)
     EXPECT_EQ(bad.err.find("Command : DELE"), std::string::npos) << bad.err;
     EXPECT_EQ(kivtest::readFile(root.file("keep.txt")), "keep");
 }
+
+// The session file is written through a buffer; when the program has ended it
+// holds every line the console showed, in the same order, and the trace of
+// every block an upload moved.
+TEST_F(CliTransfer, SessionFileHoldsEveryLineOfTheRunWhenItEnds)
+{
+    ASSERT_TRUE(server->started());
+    const std::size_t size = 3 * 1024 * 1024 + 17;
+    kivtest::writeFile(work.file("up.bin"), pattern(size, 11));
+    kivtest::writeFile(root.file("down.bin"), pattern(size, 12));
+    auto lines = [](const std::string& text, auto keep) {
+        std::vector<std::string> kept;
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+            const std::string line = text.substr(from, end - from);
+            if (keep(line))
+                kept.push_back(line);
+        }
+        return kept;
+    };
+    auto visible = [](const std::string& line) {
+        for (const char* kind : {"Status : ", "Command : ", "Error : ", "Fatal : "})
+            if (line.rfind(kind, 0) == 0)
+                return true;
+        return false;
+    };
+    // Progress of the transfer itself (14 download, 15 upload), not of listings.
+    auto progress = [](const std::string& line) {
+        return line.rfind(".call : FTP.OnProgress - ", 0) == 0 &&
+               (line.ends_with("g_Status=14") || line.ends_with("g_Status=15"));
+    };
+
+    for (const QStringList& args : {QStringList{"--put", "up.bin", url("/")}, QStringList{url("/down.bin")}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = run(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string file = kivtest::readFile(appDir.file("session.log"));
+        const std::vector<std::string> shown = lines(r.err, visible);
+        ASSERT_GT(shown.size(), 10u) << r.err;
+        EXPECT_EQ(lines(file, visible), shown);
+        EXPECT_EQ(file.back(), '\n') << "the last line is whole";
+        if (args.front() == "--put") {
+            // One before each 256 KiB block and one at the end of the file.
+            const std::size_t blocks = (size + 262143) / 262144;
+            EXPECT_EQ(lines(file, progress).size(), blocks + 1);
+        } else {
+            EXPECT_FALSE(lines(file, progress).empty());
+        }
+    }
+    EXPECT_TRUE(kivtest::readFile(root.file("up.bin")) == pattern(size, 11));
+    EXPECT_TRUE(kivtest::readFile(work.file("down.bin")) == pattern(size, 12));
+}

@@ -36,5 +36,10 @@ struct LiveSession : ::testing::Test {
     {
         return s->g_Status == engine::gsIdle && s->g_StepQueue.empty() && client.State() == kiv::fsReady;
     }
-    std::string sessionFile() const { return kivtest::readFile(dir.file("session.log")); }
+    // The session file with every line logged so far.
+    std::string sessionFile() const
+    {
+        s->FlushLog();
+        return kivtest::readFile(dir.file("session.log"));
+    }
 };

@@ -25,7 +25,12 @@ struct EngineSession : ::testing::Test {
         platform::setApplicationFolder(dir.path());
         s = std::make_unique<engine::Session>(ftp, ui, prefs);
     }
-    std::string sessionFile() const { return kivtest::readFile(dir.file("session.log")); }
+    // The session file with every line logged so far.
+    std::string sessionFile() const
+    {
+        s->FlushLog();
+        return kivtest::readFile(dir.file("session.log"));
+    }
     bool fileHasLine(const std::string& line) const
     {
         return ("\n" + sessionFile()).find("\n" + line + "\n") != std::string::npos;

@@ -27,6 +27,24 @@ TEST_F(EngineSession, NextTakesTheHeadAndTracesHowManyWereWaiting)
     EXPECT_EQ(queue(), (Queue{"TryList"}));
 }
 
+TEST_F(EngineSession, EveryStepTakenAndTheRestAfterThemPutTheLogOnDisk)
+{
+    auto onDisk = [this] { return kivtest::readFile(dir.file("session.log")); };
+    pretendConnected();
+    s->SetStatus(engine::gsUpload);
+    bool abort = false;
+    s->FTPProgress(20480, abort);
+    EXPECT_EQ(onDisk().find("FTP.OnProgress"), std::string::npos) << "a progress line waits";
+    s->AppendStep("Nothing such");
+    s->v_FTPNext();
+    EXPECT_EQ(onDisk(), ".call : FTP.OnProgress - 20480  g_Status=15\n.log : v_FTPNext(1)=Nothing such\n");
+
+    s->FTPProgress(40960, abort);
+    s->v_FTPNext();  // nothing waits: the engine rests
+    EXPECT_EQ(s->g_Status, engine::gsIdle);
+    EXPECT_NE(onDisk().find(".call : FTP.OnProgress - 40960  g_Status="), std::string::npos) << onDisk();
+}
+
 TEST_F(EngineSession, EmptyQueueMeansIdleAndStartsTheKeepAliveTimer)
 {
     s->SetStatus(engine::gsList);

@@ -171,6 +171,36 @@ TEST_P(FtpTransfer, DownloadUploadAppendAndResumeAreByteIdentical)
     EXPECT_TRUE(Same(Served(uploadDir + "up.bin"), content + "TAIL"));
 }
 
+// Each block read from the local file is announced by one progress event, so
+// the block size decides how many a file costs; the largest block keeps an
+// upload to a few events per megabyte.
+TEST_P(FtpTransfer, UploadBlocksOfEverySizeRaiseOneProgressEachAndArriveIntact)
+{
+    r.ftp.LocalFileName = local.file("up.bin");
+    kivtest::writeFile(r.ftp.LocalFileName, content);
+    const int largest = TCustomFtpCli::kMaxBlockSize;
+    struct Case {
+        int asked, used;
+    } cases[] = {{1514, 1514}, {20480, 20480}, {largest, largest}, {largest + 5, largest}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        r.ftp.SetBlockSize(c.asked);
+        EXPECT_EQ(r.ftp.BlockSize(), c.used);
+        const std::string name = uploadDir + "block" + std::to_string(c.asked) + ".bin";
+        r.ftp.HostFileName = name;
+        std::vector<std::int64_t> counts;
+        r.ftp.OnProgress = [&](TCustomFtpCli*, std::int64_t n, bool&) { counts.push_back(n); };
+        EXPECT_EQ(Run(&TCustomFtpCli::Put), 0) << r.ftp.LastResponse();
+        EXPECT_TRUE(Same(Served(name), content));
+        // One before every block, and one more that finds the end of the file.
+        std::vector<std::int64_t> expected;
+        for (std::int64_t at = 0; at < static_cast<std::int64_t>(content.size()); at += c.used)
+            expected.push_back(at);
+        expected.push_back(static_cast<std::int64_t>(content.size()));
+        EXPECT_EQ(counts, expected);
+    }
+}
+
 TEST_P(FtpTransfer, EmptyFilesBothWays)
 {
     r.ftp.HostFileName = "empty.bin";

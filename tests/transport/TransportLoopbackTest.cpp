@@ -215,6 +215,25 @@ TEST_F(TransportClientTest, LargeSendArrivesIntactAndTheBufferDrains)
     EXPECT_EQ(count("sent 0"), 1);
 }
 
+// What is sent while earlier bytes still wait in the buffer goes behind them,
+// never straight past them to the system.
+TEST_F(TransportClientTest, SendWhileBytesWaitQueuesBehindThem)
+{
+    const std::string first = pattern(4 * 1024 * 1024);
+    const std::string second = "and then this";
+    client.Send(first.data(), static_cast<int>(first.size()));
+    ASSERT_GT(client.BufferedByteCount(), 0) << "the peer has not read: some of it waits";
+    client.SendStr(second);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            peer.readAvailable();
+            return peer.received().size() >= first.size() + second.size() && count("sent 0") >= 1;
+        },
+        30000));
+    EXPECT_TRUE(peer.received() == first + second) << "data out of order";
+    EXPECT_TRUE(client.AllSent());
+}
+
 // The peer sends and closes before the client has read anything: every byte
 // reaches OnDataAvailable before OnSessionClosed, which comes once.
 TEST_F(TransportClientTest, RemoteCloseDeliversUnreadDataFirst)
