@@ -9,7 +9,10 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QCoreApplication>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
+
+#include <unistd.h>
 
 namespace workspace {
 namespace {
@@ -83,10 +86,28 @@ private:
     std::unique_ptr<QWebEngineView> view_;
 };
 
+// Chromium ends the whole process, unsaved sites and settings with it, when
+// it is started as root inside its sandbox. The program never switches the
+// sandbox off itself; whoever runs it as root can (QTWEBENGINE_DISABLE_SANDBOX
+// or --no-sandbox), and otherwise gets the view that needs no Chromium.
+bool ChromiumRefusesToStart()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return false;
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    return !QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")).split(QLatin1Char(' ')).contains(noSandbox) &&
+           !QCoreApplication::arguments().contains(noSandbox);
+}
+
 }  // namespace
 
 PageEngine BuildPageEngine()
 {
+    if (ChromiumRefusesToStart()) {
+        PageEngine text = TextPageEngine();
+        text.name += QStringLiteral("; QtWebEngine does not run as root with its sandbox on");
+        return text;
+    }
     return {QStringLiteral("QtWebEngine " QTWEBENGINECORE_VERSION_STR " (Chromium ") +
                 QLatin1String(qWebEngineChromiumVersion()) + QLatin1Char(')'),
             [](QWidget* parent) -> std::unique_ptr<PageView> { return std::make_unique<WebPageView>(parent); }};

@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 #ifdef KIV_HAVE_WEBENGINE
@@ -209,6 +211,24 @@ TEST_F(BrowserFixture, LinksThePageCannotShowAreOfferedToTheDesktop)
     EXPECT_EQ(browser().caption(), "Web browser [Contact]");
     kivtest::pumpEvents(300);
     EXPECT_EQ(loads, std::vector<bool>{true});
+}
+
+// Run as root with the sandbox on, Chromium would end the program on the
+// first page; the build's engine then is the view that needs no Chromium.
+TEST(BrowserEngine, AsRootWithTheSandboxOnPagesStayOutOfChromium)
+{
+    if (!WebEngineBuild || ::geteuid() != 0)
+        GTEST_SKIP() << "only a web engine build run as root has the choice";
+    ASSERT_TRUE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) << "the tests run with the sandbox off";
+    const QByteArray saved = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const workspace::PageEngine asRoot = workspace::BuildPageEngine();
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
+    EXPECT_TRUE(asRoot.name.startsWith("QTextBrowser")) << asRoot.name.toStdString();
+    QWidget parent;
+    EXPECT_FALSE(asRoot.make(&parent)->canShow(QUrl("http://127.0.0.1/")));
+    // With the sandbox switched off, as this test runs, the web engine it is.
+    EXPECT_TRUE(workspace::BuildPageEngine().name.startsWith("QtWebEngine "));
 }
 
 TEST_F(BrowserFixture, AboutBoxNamesThePageEngineOfThisBuild)
