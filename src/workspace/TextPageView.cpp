@@ -4,13 +4,37 @@
 
 #include <QFileInfo>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 namespace workspace {
 namespace {
 
+// The view announces the link under the pointer, but not the one reached
+// with Tab, which only shows as the selection; this one says both.
+class LinkBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    std::function<void(const QString& href)> linkFocused;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const bool moved = QTextBrowser::focusNextPrevChild(next);
+        const QTextCursor selection = textCursor();
+        if (moved && selection.hasSelection() && linkFocused) {
+            // A cursor's format is that of the character before it.
+            QTextCursor first(document());
+            first.setPosition(selection.selectionStart() + 1);
+            if (first.charFormat().isAnchor())
+                linkFocused(first.charFormat().anchorHref());
+        }
+        return moved;
+    }
+};
+
 class TextPageView : public PageView {
 public:
-    explicit TextPageView(QWidget* parent) : view_(std::make_unique<QTextBrowser>(parent))
+    explicit TextPageView(QWidget* parent) : view_(std::make_unique<LinkBrowser>(parent))
     {
         view_->setObjectName(QStringLiteral("WebBrowser"));
         // Links are followed here only when this view can show them.
@@ -26,6 +50,10 @@ public:
             if (onStatusText)
                 onStatusText(link.toString());
         });
+        view_->linkFocused = [this](const QString& href) {
+            if (onStatusText)
+                onStatusText(href);
+        };
     }
 
     QWidget* widget() override { return view_.get(); }
@@ -47,7 +75,7 @@ public:
 private:
     // Deleted with the view, before the parent goes: the window holding the
     // view keeps it as a member.
-    std::unique_ptr<QTextBrowser> view_;
+    std::unique_ptr<LinkBrowser> view_;
 };
 
 }  // namespace

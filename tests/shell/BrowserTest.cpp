@@ -181,28 +181,32 @@ TEST_F(BrowserFixture, LinksThePageCannotShowAreOfferedToTheDesktop)
     ASSERT_TRUE(openAndWait(page));
     QWidget* view = browser().page()->widget();
     QWidget* input = view->focusProxy() ? view->focusProxy() : view;
-    browser().activateWindow();
-    input->setFocus();
+    const auto status = [&] { return browser().hint(browser().barField()); };
+    // Tabs through the page's links until `href` has the focus. After an
+    // activated link one engine starts again from the top, the other goes
+    // on from the link; either way the status field names the link reached.
+    const auto focusLink = [&](const QString& href) {
+        browser().activateWindow();
+        input->setFocus();
+        for (int tab = 0; tab < 3; ++tab) {
+            const QString before = status();
+            QTest::keyClick(input, Qt::Key_Tab);
+            kivtest::waitUntil([&] { return status() != before; }, 3000);
+            if (status() == href)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(status(), "");
 
-    EXPECT_EQ(browser().hint(browser().barField()), "");
-    QTest::keyClick(input, Qt::Key_Tab);
-    EXPECT_TRUE(kivtest::waitUntil([&] { return browser().hint(browser().barField()) == "mailto:someone@example.org"; },
-                                   PageTimeoutMs))
-        << browser().hint(browser().barField()).toStdString();
-
+    ASSERT_TRUE(focusLink("mailto:someone@example.org")) << status().toStdString();
     bool asked = false;
     answerNextBoxWith("noButton", nullptr, &asked);
     QTest::keyClick(input, Qt::Key_Return);
     ASSERT_TRUE(kivtest::waitUntil([&] { return asked; }, PageTimeoutMs));
     EXPECT_TRUE(desktop.empty());
 
-    // The question took the focus; the page kept its focused link.
-    browser().activateWindow();
-    input->setFocus();
-    QTest::keyClick(input, Qt::Key_Tab);
-    EXPECT_TRUE(kivtest::waitUntil([&] { return browser().hint(browser().barField()) == "mailto:other@example.org"; },
-                                   PageTimeoutMs))
-        << browser().hint(browser().barField()).toStdString();
+    ASSERT_TRUE(focusLink("mailto:other@example.org")) << status().toStdString();
     answerNextBoxWith("yesButton");
     QTest::keyClick(input, Qt::Key_Return);
     ASSERT_TRUE(kivtest::waitUntil([&] { return !desktop.empty(); }, PageTimeoutMs));
