@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   cmake g++ ninja-build pkg-config ccache
-  qt6-base-dev qt6-qpa-plugins libgtest-dev
+  qt6-base-dev qt6-qpa-plugins qt6-webengine-dev libgtest-dev
   python3-pyftpdlib vsftpd microsocks
   xvfb fonts-liberation xdg-utils
   curl lftp time

@@ -173,7 +173,7 @@ void Shell::createWindows()
     hooks.connectToBookmark = [this](int i) { connectToBookmark(i); };
     hooks.askInput = [this](engine::DialogStrings& d) { return ui_->InputBox(d); };
     hooks.about = [this] { showAbout(); };
-    windows_ = std::make_unique<workspace::WorkspaceWindows>(*window_, *ui_, *theme_, *session_);
+    windows_ = std::make_unique<workspace::WorkspaceWindows>(*window_, *ui_, *theme_, *session_, options_.pages);
     windows_->addHooks(hooks);
     window_->attach(*session_, *sites_, std::move(hooks));
 }
@@ -251,7 +251,7 @@ void Shell::showAbout()
 {
     engine::DialogStrings d;
     d.caption = language::GetText(254);
-    d.message = language::GetText(1) + "\n" + "Qt " + qVersion() + "\n" + "Web pages: " + workspace::BrowserWindow::EngineName() + "\n" +
+    d.message = language::GetText(1) + "\n" + "Qt " + qVersion() + "\n" + "Web pages: " + windows_->browser().engineName().toStdString() + "\n" +
                 language::GetText(3007) + ": " + skin_->name() + "\n" + language::GetText(3008) + ": " +
                 language::CurrentLanguage().LanguageName() + " (" + language::CurrentLanguage().FileName() + ")";
     ui_->MessageWindow(d);

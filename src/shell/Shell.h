@@ -4,6 +4,7 @@
 // the tray icon, the close question and the exit command, and saving
 // everything at shutdown.
 #include "preferences/Preferences.h"
+#include "workspace/PageView.h"
 
 #include <QStringList>
 
@@ -55,6 +56,9 @@ struct ShellOptions {
     std::function<void(const std::string& text)> fatalMessage;
     // Registers the program as the desktop's handler of ftp links.
     bool registerFtpHandler = true;
+    // What the browser window shows pages with; the program passes the
+    // engine of its build (workspace/PageEngine.h).
+    workspace::PageEngine pages = workspace::TextPageEngine();
 };
 
 enum WindowStateCode { StateNormal = 0, StateMinimized = 1, StateMaximized = 2 };

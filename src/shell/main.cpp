@@ -2,6 +2,7 @@
 // as the first argument is opened at once.
 #include "shell/Shell.h"
 #include "workspace/MainWindow.h"
+#include "workspace/PageEngine.h"
 
 #include <QApplication>
 
@@ -35,11 +36,16 @@ int main(int argc, char* argv[])
                      "or use the console front build/app/kivftp-cli\n");
         return 1;
     }
+    // A web engine shares its drawing contexts with the windows; it has to be
+    // said before the application object exists.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    shell::Shell shell;
+    shell::ShellOptions options;
+    options.pages = workspace::BuildPageEngine();
+    shell::Shell shell(options);
     if (!shell.Start(args))
         return 1;
     QObject::connect(&shell.window(), &workspace::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);

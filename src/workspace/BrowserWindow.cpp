@@ -3,7 +3,6 @@
 #include "skins/widgets/SkinTheme.h"
 
 #include <QFileInfo>
-#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -14,31 +13,33 @@ constexpr int TextOpenOutside = 3700;
 constexpr int TextTitle = 368;
 }  // namespace
 
-const char* BrowserWindow::EngineName() { return "QTextBrowser (local pages; web pages in the desktop's browser)"; }
-
-BrowserWindow::BrowserWindow(skins::SkinTheme& theme, QWidget* parent) : SkinnedWindow(10, theme, parent)
+BrowserWindow::BrowserWindow(skins::SkinTheme& theme, PageEngine engine, QWidget* parent)
+    : SkinnedWindow(10, theme, parent), engine_(std::move(engine))
 {
     setObjectName(QStringLiteral("browserWindow"));
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new QTextBrowser(body());
-    view_->setObjectName(QStringLiteral("WebBrowser"));
-    // Links are followed here only when this view can show them.
-    view_->setOpenLinks(false);
-    layout->addWidget(view_);
-    connect(view_, &QTextBrowser::sourceChanged, this, [this] { titleChanged(); });
-    connect(view_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        open(url.isRelative() ? view_->source().resolved(url).toString().toStdString() : url.toString().toStdString());
-    });
-    connect(view_, &QTextBrowser::highlighted, this, [this](const QUrl& url) {
-        SetHint(barField(), url.toString(), true);
-    });
     resize(720, 520);
 }
 
-bool BrowserWindow::canShowHere(const QUrl& url) const
+BrowserWindow::~BrowserWindow() = default;
+
+PageView& BrowserWindow::view()
 {
-    return url.isLocalFile() || url.scheme() == QLatin1String("qrc");
+    if (!page_) {
+        page_ = engine_.make(body());
+        body()->layout()->addWidget(page_->widget());
+        page_->onTitleChanged = [this](const QString& title) { titleChanged(title); };
+        page_->onStatusText = [this](const QString& text) { SetHint(barField(), text, true); };
+        // Opening the page already shown again brings no new title, yet the
+        // caption went back to the bare window name when it was opened.
+        page_->onLoadFinished = [this](bool ok) {
+            titleChanged(page_->title());
+            emit pageLoaded(ok);
+        };
+        page_->onOutsideLink = [this](const QUrl& url) { offerToDesktop(url); };
+    }
+    return *page_;
 }
 
 void BrowserWindow::open(const std::string& address)
@@ -47,23 +48,27 @@ void BrowserWindow::open(const std::string& address)
     const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
     setCaption(theme().text(TextBrowser));
     SetHint(barField(), QString(), false);
-    if (!canShowHere(url)) {
-        engine::DialogStrings d;
-        d.message = theme().encode(theme().text(TextOpenOutside).replace(QStringLiteral("%s"), url.toString()));
-        d.caption = theme().encode(theme().text(TextTitle));
-        if (askYesNo && askYesNo(d) == engine::DialogResult::Yes && openWithDesktop)
-            openWithDesktop(url.toString().toStdString());
+    PageView& v = view();
+    if (!v.canShow(url)) {
+        offerToDesktop(url);
         return;
     }
     show();
     raise();
-    view_->setSource(url);
-    titleChanged();
+    v.load(url);
 }
 
-void BrowserWindow::titleChanged()
+void BrowserWindow::offerToDesktop(const QUrl& url)
 {
-    const QString title = view_->documentTitle();
+    engine::DialogStrings d;
+    d.message = theme().encode(theme().text(TextOpenOutside).replace(QStringLiteral("%s"), url.toString()));
+    d.caption = theme().encode(theme().text(TextTitle));
+    if (askYesNo && askYesNo(d) == engine::DialogResult::Yes && openWithDesktop)
+        openWithDesktop(url.toString().toStdString());
+}
+
+void BrowserWindow::titleChanged(const QString& title)
+{
     setCaption(title.isEmpty() ? theme().text(TextBrowser)
                                : theme().text(TextBrowser) + QStringLiteral(" [") + title + QStringLiteral("]"));
     update();

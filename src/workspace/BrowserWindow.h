@@ -1,38 +1,51 @@
 #pragma once
-// The browser window of web-link bookmarks. This build shows pages in a
-// QTextBrowser: local pages and files show here; an address it cannot load
-// (any web address) is offered to the desktop's browser instead.
+// The browser window of web-link bookmarks. Pages are shown by the page
+// engine the window is given (see PageView.h); an address the engine cannot
+// show is offered to the desktop's browser instead.
 #include "engine/EngineUi.h"
 #include "skins/widgets/SkinnedWindow.h"
+#include "workspace/PageView.h"
+
+#include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <string>
-
-class QTextBrowser;
-class QUrl;
 
 namespace workspace {
 
 class BrowserWindow : public skins::SkinnedWindow {
     Q_OBJECT
 public:
-    explicit BrowserWindow(skins::SkinTheme& theme, QWidget* parent = nullptr);
+    BrowserWindow(skins::SkinTheme& theme, PageEngine engine, QWidget* parent = nullptr);
+    ~BrowserWindow() override;
 
     // Shows the window and the page at `address` (a URL or a local path).
     void open(const std::string& address);
-    QTextBrowser& view() { return *view_; }
+    // The view, made when the first page is opened: a web engine costs a
+    // few processes, which a session that never browses should not pay.
+    PageView* page() { return page_.get(); }
+    // Whether `url` is shown here rather than offered to the desktop.
+    bool showsHere(const QUrl& url) { return view().canShow(url); }
 
     // What the about box says about how pages are shown.
-    static const char* EngineName();
+    const QString& engineName() const { return engine_.name; }
 
     // The yes/no question and the desktop's opener, given by the owner.
     std::function<engine::DialogResult(const engine::DialogStrings&)> askYesNo;
     std::function<void(const std::string&)> openWithDesktop;
 
+signals:
+    // A page finished loading (`ok` false when it could not be loaded).
+    void pageLoaded(bool ok);
+
 private:
-    void titleChanged();
-    bool canShowHere(const QUrl& url) const;
-    QTextBrowser* view_;
+    PageView& view();
+    void offerToDesktop(const QUrl& url);
+    void titleChanged(const QString& title);
+
+    PageEngine engine_;
+    std::unique_ptr<PageView> page_;
 };
 
 }  // namespace workspace

@@ -39,12 +39,12 @@ void SetReadOnly(const std::string& path, bool readOnly)
 }  // namespace
 
 WorkspaceWindows::WorkspaceWindows(MainWindow& window, WindowUi& ui, skins::SkinTheme& theme,
-                                   engine::Session& session)
+                                   engine::Session& session, PageEngine pages)
     : window_(window), ui_(ui), theme_(theme), session_(session)
 {
     viewer_ = std::make_unique<ViewerWindow>(theme);
     viewer_->message = [this](const engine::DialogStrings& d) { ui_.MessageWindow(d); };
-    browser_ = std::make_unique<BrowserWindow>(theme);
+    browser_ = std::make_unique<BrowserWindow>(theme, std::move(pages));
     browser_->askYesNo = [this](const engine::DialogStrings& d) { return ui_.YesNoDialog(d); };
     browser_->openWithDesktop = [this](const std::string& url) {
         if (ui_.openWithDesktop)

@@ -5,6 +5,7 @@
 // over remote files opened for editing. The shell creates one and hands its
 // commands to the main window.
 #include "workspace/MainWindow.h"
+#include "workspace/PageView.h"
 
 #include <QString>
 
@@ -27,7 +28,9 @@ class WindowUi;
 
 class WorkspaceWindows {
 public:
-    WorkspaceWindows(MainWindow& window, WindowUi& ui, skins::SkinTheme& theme, engine::Session& session);
+    // `pages` shows the browser window's pages.
+    WorkspaceWindows(MainWindow& window, WindowUi& ui, skins::SkinTheme& theme, engine::Session& session,
+                     PageEngine pages = TextPageEngine());
     ~WorkspaceWindows();
 
     // Adds Attributes, DirInfo and Save dir list to the window's commands

@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include "workspace/BrowserWindow.h"
+#include "workspace/PageEngine.h"
 #include "workspace/PaneListView.h"
 #include "workspace/ViewerWindow.h"
 #include "workspace/WorkspaceWindows.h"
@@ -77,6 +78,12 @@ public:
         server_ = kivtest::startPyFtpd(served, {"--throttle", "300000"});
         if (!server_ || !server_->started())
             return false;
+        const std::string site = scratch_ + "/site";
+        fs::create_directories(site);
+        kivtest::writeFile(site + "/index.html", PageHtml);
+        web_ = kivtest::startHttpServer(site);
+        if (!web_ || !web_->started())
+            return false;
         for (const Look& look : Looks)
             shootLook(look);
         return true;
@@ -102,6 +109,7 @@ private:
             << "\"QueueHeight\"=dword:00000028\n\"StatusHeight\"=dword:00000037\n\"DirWidth\"=dword:00000032\n";
         preferences::Prefs() = preferences::Preferences{};
         shell::ShellOptions o;
+        o.pages = workspace::BuildPageEngine();
         o.registerFtpHandler = false;
         o.trayAvailable = [] { return false; };
         shell::Shell sh(o);
@@ -337,11 +345,18 @@ private:
         grab(views.viewer(), look, "viewer");
         views.viewer().hide();
 
-        kivtest::writeFile(local + "/page.html",
-                           "<html><head><title>KivFTP page</title></head><body><h2>A local page</h2>"
-                           "<p>Bookmarks of web pages open here.</p><p><a href=\"page.html\">A link</a></p></body></html>");
-        views.OpenBrowser("file://" + local + "/page.html");
-        settle(300);
+        // The page comes from a loopback web server when the build's engine
+        // can fetch it, and from a local file otherwise.
+        kivtest::writeFile(local + "/page.html", PageHtml);
+        const std::string web = "http://127.0.0.1:" + std::to_string(web_->port()) + "/index.html";
+        const std::string file = "file://" + local + "/page.html";
+        bool loaded = false;
+        auto watch = QObject::connect(&views.browser(), &workspace::BrowserWindow::pageLoaded, [&] { loaded = true; });
+        views.OpenBrowser(views.browser().showsHere(QUrl(QString::fromStdString(web))) ? web : file);
+        if (!kivtest::waitUntil([&] { return loaded; }, 30000))
+            std::cerr << "browser: the page did not load\n";
+        QObject::disconnect(watch);
+        settle(600);
         grab(views.browser(), look, "browser");
         views.browser().hide();
     }
@@ -368,15 +383,29 @@ private:
 
     static void settle(int ms) { kivtest::pumpEvents(ms); }
 
+    static constexpr const char* PageHtml =
+        "<html><head><title>KivFTP page</title><style>"
+        "body { font-family: sans-serif; margin: 16px; }"
+        "h2 { color: #1d4f91; border-bottom: 2px solid #1d4f91; }"
+        "td { padding: 2px 12px 2px 0; }"
+        "</style></head><body><h2>KivFTP</h2>"
+        "<p>Bookmarks of web pages open in this window.</p>"
+        "<table><tr><td><b>Skins</b></td><td>Default, Dark</td></tr>"
+        "<tr><td><b>Languages</b></td><td>English, Deutsch</td></tr></table>"
+        "<ul><li><a href=\"index.html\">Download</a></li><li><a href=\"index.html\">Skins</a></li></ul>"
+        "</body></html>";
+
     std::string out_;
     std::string scratch_;
     std::unique_ptr<kivtest::ServerProcess> server_;
+    std::unique_ptr<kivtest::ServerProcess> web_;
 };
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (argc < 2) {
         std::cerr << "usage: kivftp-screenshots OUTDIR\n";

@@ -1,13 +1,12 @@
 // The workspace's secondary windows in the running program against
 // pyftpdlib: descriptions from index files, the permissions dialog in both
-// guises, folder information, the viewer and the browser, saving the
-// listing, opening a downloaded file, and editing a remote file and
-// uploading it back.
+// guises, folder information, the viewer, saving the listing, opening a
+// downloaded file, and editing a remote file and uploading it back. The
+// browser window has tests of its own (BrowserTest.cpp).
 #include "ShellFixture.h"
 
 #include "skins/widgets/BoxBody.h"
 #include "workspace/AttributesDialog.h"
-#include "workspace/BrowserWindow.h"
 #include "workspace/DirInfoWindow.h"
 #include "workspace/EditWatcher.h"
 #include "workspace/PaneListView.h"
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTextBrowser>
 
 #include <sys/stat.h>
 
@@ -413,30 +411,6 @@ TEST_F(ViewsFixture, AnUploadBackThatFailsSaysWhereTheCopyIs)
     EXPECT_NE(logLinesWith("not uploaded")[0].find(opened), std::string::npos);
     EXPECT_EQ(kivtest::readFile(opened), "my precious edit\n");
     EXPECT_EQ(kivtest::readFile(served + "/edit/doc.txt"), "original\n");
-}
-
-TEST_F(ViewsFixture, BrowserShowsLocalPagesAndOffersWebAddressesToTheDesktop)
-{
-    ASSERT_TRUE(start());
-    const std::string page = local + "/page.html";
-    kivtest::writeFile(page, "<html><head><title>Local page</title></head><body><p>Hello</p></body></html>");
-    views().OpenBrowser("file://" + page);
-    EXPECT_TRUE(views().browser().isVisible());
-    EXPECT_EQ(views().browser().caption(), "Web browser [Local page]");
-    EXPECT_TRUE(views().browser().view().toPlainText().contains("Hello"));
-
-    std::vector<std::string> desktop;
-    shell->ui().openWithDesktop = [&](const std::string& url) {
-        desktop.push_back(url);
-        return true;
-    };
-    answerNextBoxWith("noButton");
-    views().OpenBrowser("http://127.0.0.1:9/");
-    EXPECT_TRUE(desktop.empty());
-    answerNextBoxWith("yesButton");
-    views().OpenBrowser("http://127.0.0.1:9/");
-    ASSERT_EQ(desktop.size(), 1u);
-    EXPECT_EQ(desktop[0], "http://127.0.0.1:9/");
 }
 
 }  // namespace

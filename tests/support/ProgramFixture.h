@@ -44,6 +44,7 @@ protected:
         o.trayAvailable = [this] { return trayAvailable; };
         o.fatalMessage = [this](const std::string& text) { fatal = text; };
         o.registerFtpHandler = registerHandler;
+        o.pages = pages;
         shell = std::make_unique<shell::Shell>(o);
         return shell->Start(args);
     }
@@ -91,6 +92,9 @@ protected:
     std::string fatal;
     // Whether the desktop offers a tray to the program the test starts.
     bool trayAvailable = false;
+    // What the browser window shows pages with; tests of the browser itself
+    // give it the build's engine.
+    workspace::PageEngine pages = workspace::TextPageEngine();
     std::unique_ptr<shell::Shell> shell;
 };
 

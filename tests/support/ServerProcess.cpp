@@ -59,6 +59,14 @@ std::unique_ptr<ServerProcess> startPyFtpd(const std::string& root, const QStrin
     return std::make_unique<ServerProcess>(QStringLiteral("/usr/bin/python3"), args);
 }
 
+std::unique_ptr<ServerProcess> startHttpServer(const std::string& root)
+{
+    return std::make_unique<ServerProcess>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QString::fromStdString(testsPath("servers/http_server.py")), QStringLiteral("--root"),
+                    QString::fromStdString(root)});
+}
+
 std::unique_ptr<ServerProcess> startSocksServer(const std::string& user, const std::string& password)
 {
     QStringList args{QString::fromStdString(testsPath("servers/socks_server.py"))};

@@ -34,6 +34,9 @@ private:
 // `extraArgs` are handed to the script (see its --help).
 std::unique_ptr<ServerProcess> startPyFtpd(const std::string& root, const QStringList& extraArgs = {});
 
+// Python's http.server (tests/servers/http_server.py) serving `root`.
+std::unique_ptr<ServerProcess> startHttpServer(const std::string& root);
+
 // Debian's microsocks SOCKS5 server (tests/servers/socks_server.py), with
 // user/password authentication when `user` is not empty.
 std::unique_ptr<ServerProcess> startSocksServer(const std::string& user = {}, const std::string& password = {});
