@@ -251,7 +251,10 @@ void Shell::showAbout()
 {
     engine::DialogStrings d;
     d.caption = language::GetText(254);
-    d.message = language::GetText(1) + "\n" + "Qt " + qVersion() + "\n" + "Web pages: " + windows_->browser().engineName().toStdString() + "\n" +
+    const workspace::PageEngine& pages = windows_->browser().engine();
+    const std::string pageNote = pages.note ? " (" + language::GetText(pages.note) + ")" : "";
+    d.message = language::GetText(1) + "\n" + "Qt " + qVersion() + "\n" + language::GetText(workspace::TextWebPages) +
+                ": " + pages.name.toStdString() + pageNote + "\n" +
                 language::GetText(3007) + ": " + skin_->name() + "\n" + language::GetText(3008) + ": " +
                 language::CurrentLanguage().LanguageName() + " (" + language::CurrentLanguage().FileName() + ")";
     ui_->MessageWindow(d);

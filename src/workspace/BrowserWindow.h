@@ -29,7 +29,7 @@ public:
     bool showsHere(const QUrl& url) { return view().canShow(url); }
 
     // What the about box says about how pages are shown.
-    const QString& engineName() const { return engine_.name; }
+    const PageEngine& engine() const { return engine_; }
 
     // The yes/no question and the desktop's opener, given by the owner.
     std::function<engine::DialogResult(const engine::DialogStrings&)> askYesNo;

@@ -34,9 +34,18 @@ public:
     std::function<void(const QUrl& url)> onOutsideLink;
 };
 
+// Texts of the about box's line on the page engine.
+enum PageEngineText {
+    TextWebPages = 3703,           // the line's label
+    TextPagesInDesktop = 3704,     // what the text view leaves to the desktop's browser
+    TextNoChromiumAsRoot = 3705,   // why a build with QtWebEngine shows the text view
+};
+
 struct PageEngine {
-    // Said in the about box.
+    // Said in the about box: the engine's name, and a text number (0: none)
+    // that tells what it leaves out.
     QString name;
+    int note = 0;
     std::function<std::unique_ptr<PageView>(QWidget* parent)> make;
 };
 

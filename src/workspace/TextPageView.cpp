@@ -82,7 +82,7 @@ private:
 
 PageEngine TextPageEngine()
 {
-    return {QStringLiteral("QTextBrowser (local pages; web pages in the desktop's browser)"),
+    return {QStringLiteral("QTextBrowser"), TextPagesInDesktop,
             [](QWidget* parent) -> std::unique_ptr<PageView> { return std::make_unique<TextPageView>(parent); }};
 }
 

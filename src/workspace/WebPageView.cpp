@@ -105,12 +105,12 @@ PageEngine BuildPageEngine()
 {
     if (ChromiumRefusesToStart()) {
         PageEngine text = TextPageEngine();
-        text.name += QStringLiteral("; QtWebEngine does not run as root with its sandbox on");
+        text.note = TextNoChromiumAsRoot;
         return text;
     }
     return {QStringLiteral("QtWebEngine " QTWEBENGINECORE_VERSION_STR " (Chromium ") +
                 QLatin1String(qWebEngineChromiumVersion()) + QLatin1Char(')'),
-            [](QWidget* parent) -> std::unique_ptr<PageView> { return std::make_unique<WebPageView>(parent); }};
+            0, [](QWidget* parent) -> std::unique_ptr<PageView> { return std::make_unique<WebPageView>(parent); }};
 }
 
 }  // namespace workspace

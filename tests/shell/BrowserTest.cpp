@@ -229,6 +229,7 @@ TEST(BrowserEngine, AsRootWithTheSandboxOnPagesStayOutOfChromium)
     const workspace::PageEngine asRoot = workspace::BuildPageEngine();
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", saved);
     EXPECT_TRUE(asRoot.name.startsWith("QTextBrowser")) << asRoot.name.toStdString();
+    EXPECT_EQ(asRoot.note, workspace::TextNoChromiumAsRoot);  // the about box says why
     QWidget parent;
     EXPECT_FALSE(asRoot.make(&parent)->canShow(QUrl("http://127.0.0.1/")));
     // With the sandbox switched off, as this test runs, the web engine it is.

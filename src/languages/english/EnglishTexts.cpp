@@ -364,6 +364,9 @@ constexpr Text kTexts[] = {
     {3700, "This page cannot be shown here: %s\n\rOpen it in the desktop's web browser?"},
     {3701, "%s was saved. Upload it back to %s, replacing the file on the server?"},
     {3702, "The edited copy was not uploaded; it is kept at %s"},
+    {3703, "Web pages"},
+    {3704, "local pages here; web pages in the desktop's browser"},
+    {3705, "QtWebEngine does not run as root with its sandbox on"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -367,6 +367,9 @@ constexpr Text kTexts[] = {
     {3700, "Diese Seite kann hier nicht angezeigt werden: %s\n\rIm Webbrowser des Desktops öffnen?"},
     {3701, "%s wurde gespeichert. Zurück nach %s hochladen und die Datei auf dem Server ersetzen?"},
     {3702, "Die bearbeitete Kopie wurde nicht hochgeladen; sie liegt unter %s"},
+    {3703, "Webseiten"},
+    {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
+    {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
