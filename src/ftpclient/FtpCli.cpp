@@ -33,34 +33,34 @@ constexpr int kShareFlags[] = {0x00, 0x10, 0x20, 0x30, 0x40};
 std::int64_t FtpNowMs() { return NowMs(); }
 
 TCustomFtpCli::TCustomFtpCli()
-    : FEndpoint(std::make_unique<QObject>()),
-      FControlSocket(std::make_unique<TWSocket>()),
-      FDataSocket(std::make_unique<TWSocket>()),
-      FSendBuffer(kMaxBlockSize)
+    : endpoint_(std::make_unique<QObject>()),
+      controlSocket_(std::make_unique<TWSocket>()),
+      dataSocket_(std::make_unique<TWSocket>()),
+      sendBuffer_(kMaxBlockSize)
 {
-    FControlSocket->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t e) { ControlDnsLookupDone(e); };
-    FControlSocket->OnSessionConnected = [this](TCustomWSocket*, uint16_t e) { ControlSessionConnected(e); };
-    FControlSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { ControlDataAvailable(e); };
-    FControlSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { ControlSessionClosed(e); };
+    controlSocket_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t e) { ControlDnsLookupDone(e); };
+    controlSocket_->OnSessionConnected = [this](TCustomWSocket*, uint16_t e) { ControlSessionConnected(e); };
+    controlSocket_->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { ControlDataAvailable(e); };
+    controlSocket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { ControlSessionClosed(e); };
     auto bg = [this](TCustomWSocket*, const std::exception& E, bool& CanClose) {
         if (OnBgException)
             OnBgException(this, E, CanClose);
     };
-    FControlSocket->OnBgException = bg;
-    FDataSocket->OnBgException = bg;
+    controlSocket_->OnBgException = bg;
+    dataSocket_->OnBgException = bg;
     auto socksError = [this](TCustomWSocket*, int e, const std::string& msg) { SocksFailed(e, msg); };
-    FControlSocket->OnSocksError = socksError;
-    FDataSocket->OnSocksError = socksError;
+    controlSocket_->OnSocksError = socksError;
+    dataSocket_->OnSocksError = socksError;
 }
 
 TCustomFtpCli::~TCustomFtpCli()
 {
     // Events must not reach a half-destroyed client.
-    FControlSocket->OnSessionClosed = nullptr;
-    FControlSocket->OnDnsLookupDone = nullptr;
-    FDataSocket->OnSessionClosed = nullptr;
-    FControlSocket->OnSocksError = nullptr;
-    FDataSocket->OnSocksError = nullptr;
+    controlSocket_->OnSessionClosed = nullptr;
+    controlSocket_->OnDnsLookupDone = nullptr;
+    dataSocket_->OnSessionClosed = nullptr;
+    controlSocket_->OnSocksError = nullptr;
+    dataSocket_->OnSocksError = nullptr;
     CloseLocalFile();
 }
 
@@ -69,72 +69,72 @@ TCustomFtpCli::~TCustomFtpCli()
 void TCustomFtpCli::SetBlockSize(int size)
 {
     // The block buffer holds kMaxBlockSize bytes; a value outside would overrun it.
-    FBlockSize = std::clamp(size, 1, kMaxBlockSize);
+    blockSize_ = std::clamp(size, 1, kMaxBlockSize);
 }
 
 TFtpShareMode TCustomFtpCli::ShareMode() const
 {
     for (int m = ftpShareCompat; m <= ftpShareDenyNone; ++m)
-        if (kShareFlags[m] == FShareFlags)
+        if (kShareFlags[m] == shareFlags_)
             return static_cast<TFtpShareMode>(m);
     return ftpShareExclusive;
 }
 
 void TCustomFtpCli::SetShareMode(TFtpShareMode mode)
 {
-    FShareFlags = (mode >= ftpShareCompat && mode <= ftpShareDenyNone) ? kShareFlags[mode] : 0x10;
+    shareFlags_ = (mode >= ftpShareCompat && mode <= ftpShareDenyNone) ? kShareFlags[mode] : 0x10;
 }
 
 void TCustomFtpCli::SetPassive(bool passive)
 {
-    FPassive = FConnectionType == ftpDirect ? passive : true;
+    passive_ = connectionType_ == ftpDirect ? passive : true;
 }
 
 void TCustomFtpCli::SetConnectionType(TFtpConnectionType type)
 {
-    if (FConnected)
+    if (connected_)
         return;
-    FConnectionType = type;
+    connectionType_ = type;
     CopySocksSettingsToClosedSockets();
     if (type != ftpDirect)
-        FPassive = true;
+        passive_ = true;
 }
 
 // The client keeps the SOCKS values itself; reading them back gives what was
 // set, also after the sockets have forgotten theirs at a close.
-std::string TCustomFtpCli::SocksServer() const { return FSocksServer; }
-std::string TCustomFtpCli::SocksPort() const { return FSocksPort; }
-std::string TCustomFtpCli::SocksUserCode() const { return FSocksUserCode; }
-std::string TCustomFtpCli::SocksPassword() const { return FSocksPassword; }
+std::string TCustomFtpCli::SocksServer() const { return socksServer_; }
+std::string TCustomFtpCli::SocksPort() const { return socksPort_; }
+std::string TCustomFtpCli::SocksUserCode() const { return socksUserCode_; }
+std::string TCustomFtpCli::SocksPassword() const { return socksPassword_; }
 
 void TCustomFtpCli::SetSocksServer(const std::string& s)
 {
-    FSocksServer = s;
+    socksServer_ = s;
     CopySocksSettingsToClosedSockets();
 }
 
 void TCustomFtpCli::SetSocksPort(const std::string& s)
 {
-    FSocksPort = s;
+    socksPort_ = s;
     CopySocksSettingsToClosedSockets();
 }
 
 void TCustomFtpCli::SetSocksUserCode(const std::string& s)
 {
-    FSocksUserCode = s;
+    socksUserCode_ = s;
     CopySocksSettingsToClosedSockets();
 }
 
 void TCustomFtpCli::SetSocksPassword(const std::string& s)
 {
-    FSocksPassword = s;
+    socksPassword_ = s;
     CopySocksSettingsToClosedSockets();
 }
 
 void TCustomFtpCli::CopySocksSettingsToClosedSockets()
 {
-    ApplySocksSettings(*FControlSocket);
-    ApplySocksSettings(*FDataSocket);
+    ApplySocksSettings(*controlSocket_);
+    ApplySocksSettings(*dataSocket_);
 }
 
 void TCustomFtpCli::ApplySocksSettings(TWSocket& socket)
@@ -143,26 +143,26 @@ void TCustomFtpCli::ApplySocksSettings(TWSocket& socket)
     if (socket.State() != wsClosed)
         return;
     static const char* const kLevels[] = {"", "", "4", "4A", "5"};
-    if (FConnectionType != ftpSocks4 && FConnectionType != ftpSocks4A && FConnectionType != ftpSocks5) {
+    if (connectionType_ != ftpSocks4 && connectionType_ != ftpSocks4A && connectionType_ != ftpSocks5) {
         socket.SetSocksServer("");
         socket.SetSocksAuthentication(socksNoAuthentication);
         return;
     }
-    socket.SetSocksServer(FSocksServer);
-    socket.SetSocksPort(FSocksPort);
-    socket.SetSocksLevel(kLevels[FConnectionType]);
-    socket.SetSocksUsercode(FSocksUserCode);
-    socket.SetSocksPassword(FSocksPassword);
+    socket.SetSocksServer(socksServer_);
+    socket.SetSocksPort(socksPort_);
+    socket.SetSocksLevel(kLevels[connectionType_]);
+    socket.SetSocksUsercode(socksUserCode_);
+    socket.SetSocksPassword(socksPassword_);
     // Offering only user/password to a proxy that wants none would be
     // refused; without a user name there is nothing to offer anyway.
-    socket.SetSocksAuthentication(FSocksUserCode.empty() ? socksNoAuthentication : socksAuthenticateUsercode);
+    socket.SetSocksAuthentication(socksUserCode_.empty() ? socksNoAuthentication : socksAuthenticateUsercode);
 }
 
 void TCustomFtpCli::SocksFailed(int error, const std::string& msg)
 {
-    FSocksErrorCode = error;
-    FSocksErrorText = msg;
-    TriggerDisplay("Error : SOCKS proxy " + FSocksServer + ": " + msg + " (#" + std::to_string(error) + ")");
+    socksErrorCode_ = error;
+    socksErrorText_ = msg;
+    TriggerDisplay("Error : SOCKS proxy " + socksServer_ + ": " + msg + " (#" + std::to_string(error) + ")");
 }
 
 // ---------------------------------------------------------------- triggers
@@ -202,17 +202,17 @@ void TCustomFtpCli::HandleBackGroundException(const std::exception& E)
 
 void TCustomFtpCli::SetState(TFtpState st)
 {
-    if (st == FState)
+    if (st == state_)
         return;
-    FState = st;
+    state_ = st;
     if (OnStateChange)
         OnStateChange(this);
 }
 
 void TCustomFtpCli::SetErrorMessage()
 {
-    if (FErrorMessage.empty())
-        FErrorMessage = FLastResponse;
+    if (errorMessage_.empty())
+        errorMessage_ = lastResponse_;
 }
 
 void TCustomFtpCli::DisplayLine(const std::string& prefix, const std::string& line)
@@ -222,7 +222,7 @@ void TCustomFtpCli::DisplayLine(const std::string& prefix, const std::string& li
 
 void TCustomFtpCli::CheckReady() const
 {
-    if (FState != fsReady && FState != fsInternalReady)
+    if (state_ != fsReady && state_ != fsInternalReady)
         throw FtpException("FTP component not ready");
 }
 
@@ -250,15 +250,15 @@ bool TCustomFtpCli::CommandIsSendable(TFtpRequest rq, const std::string& command
 {
     if (!HasLineBreak(command))
         return true;
-    if (!FHighLevel)
-        FRequestType = rq;
-    FStatusCode = 501;
-    FRequestResult = 501;
-    FLastResponse = "501 Command not sent: the argument of " + CommandWord(command) +
+    if (!highLevel_)
+        requestType_ = rq;
+    statusCode_ = 501;
+    requestResult_ = 501;
+    lastResponse_ = "501 Command not sent: the argument of " + CommandWord(command) +
                     " holds a line break or NUL byte";
     SetErrorMessage();
-    TriggerDisplay("Error : " + FLastResponse.substr(4));
-    FRequestDoneFlag = false;
+    TriggerDisplay("Error : " + lastResponse_.substr(4));
+    requestDoneFlag_ = false;
     TriggerRequestDone(501);
     return false;
 }
@@ -286,10 +286,10 @@ bool TCustomFtpCli::SequenceArgumentsSendable(FtpStepSet steps)
         if (!(steps & StepBit(a.step)) || !HasLineBreak(this->*a.field))
             continue;
         const std::string command = *a.word ? std::string(a.word) + " " + this->*a.field : this->*a.field;
-        FHighLevel = false;
-        FStepSet = 0;
-        FContinuation = nullptr;
-        return CommandIsSendable(FRequestType, command);
+        highLevel_ = false;
+        stepSet_ = 0;
+        continuation_ = nullptr;
+        return CommandIsSendable(requestType_, command);
     }
     return true;
 }
@@ -306,26 +306,26 @@ void TCustomFtpCli::SendCommand(const std::string& Cmd)
     if (OnCommand)
         OnCommand(this, cmd);
     TriggerDisplay("> " + cmd);
-    if (FControlSocket->State() == wsConnected)
-        FControlSocket->SendStr(cmd + "\r\n");
+    if (controlSocket_->State() == wsConnected)
+        controlSocket_->SendStr(cmd + "\r\n");
 }
 
 void TCustomFtpCli::ExecAsync(TFtpRequest rq, const std::string& cmd, const FtpAcceptedCodes& codes,
                               Handler doneAsync)
 {
     CheckReady();
-    if (!FConnected)
+    if (!connected_)
         throw FtpException("FTP component not connected");
-    if (!FHighLevel)
-        FRequestType = rq;
-    FOkResponses = codes;
-    FRequestDoneFlag = false;
-    FNext = &TCustomFtpCli::NextExecAsync;
-    FDoneAsync = doneAsync;
+    if (!highLevel_)
+        requestType_ = rq;
+    okResponses_ = codes;
+    requestDoneFlag_ = false;
+    next_ = &TCustomFtpCli::NextExecAsync;
+    doneAsync_ = doneAsync;
     if (!CommandIsSendable(rq, cmd))
         return;
     SetState(fsWaitingResponse);
-    FAwaitingReply = true;
+    awaitingReply_ = true;
     SendCommand(cmd);
 }
 
@@ -333,9 +333,9 @@ void TCustomFtpCli::RunStep(FtpStep step, const std::string& cmd, Handler doneAs
 {
     const FtpStepInfo* info = FindStepInfo(step);
     CheckReady();
-    if (!FConnected)
+    if (!connected_)
         throw FtpException("FTP component not connected");
-    FCurrentStep = step;
+    currentStep_ = step;
     ExecAsync(info->request, cmd, info->codes, doneAsync);
 }
 
@@ -344,21 +344,21 @@ void TCustomFtpCli::NextExecAsync()
 {
     if (FallBackToPort())
         return;
-    DisplayLine("< ", FLastResponse);
-    if (CodeAccepted(FOkResponses, FStatusCode)) {
-        FRequestResult = 0;
+    DisplayLine("< ", lastResponse_);
+    if (CodeAccepted(okResponses_, statusCode_)) {
+        requestResult_ = 0;
     } else {
-        FRequestResult = FailureCode(FStatusCode);
+        requestResult_ = FailureCode(statusCode_);
         SetErrorMessage();
     }
-    if (FPassive && (FStatusCode == 227 || FStatusCode == 229))
-        FPasvResponse = FLastResponse;
-    if (FRequestResult == 0)
-        MineReply(FCurrentStep);
-    if (FDoneAsync)
-        (this->*FDoneAsync)();
+    if (passive_ && (statusCode_ == 227 || statusCode_ == 229))
+        pasvResponse_ = lastResponse_;
+    if (requestResult_ == 0)
+        MineReply(currentStep_);
+    if (doneAsync_)
+        (this->*doneAsync_)();
     else
-        TriggerRequestDone(FRequestResult);
+        TriggerRequestDone(requestResult_);
 }
 
 // A server that does not offer passive mode (500/502 to PASV) is asked for
@@ -367,12 +367,12 @@ void TCustomFtpCli::NextExecAsync()
 // refusal stands.
 bool TCustomFtpCli::FallBackToPort()
 {
-    if (FCurrentStep != FtpStep::Port || !DataPassive() || FConnectionType != ftpDirect ||
-        (FStatusCode != 500 && FStatusCode != 502))
+    if (currentStep_ != FtpStep::Port || !DataPassive() || connectionType_ != ftpDirect ||
+        (statusCode_ != 500 && statusCode_ != 502))
         return false;
-    DisplayLine("< ", FLastResponse);
-    FPasvRefused = true;
-    TriggerDisplay(FControlSocket->GetXAddr().find(':') != std::string::npos
+    DisplayLine("< ", lastResponse_);
+    pasvRefused_ = true;
+    TriggerDisplay(controlSocket_->GetXAddr().find(':') != std::string::npos
                        ? "! EPSV refused: data connections are active (EPRT) for the rest of this session"
                        : "! PASV refused: data connections are active (PORT) for the rest of this session");
     SetState(fsInternalReady);
@@ -424,13 +424,13 @@ void TCustomFtpCli::MineReply(FtpStep step)
 {
     switch (step) {
     case FtpStep::Size:
-        FSizeResult = NumberAfterCode(FLastResponse);
+        sizeResult_ = NumberAfterCode(lastResponse_);
         break;
     case FtpStep::Cwd:
     case FtpStep::Mkd:
     case FtpStep::Pwd:
     case FtpStep::CDup:
-        FDirResult = QuotedDirectory(FLastResponse);
+        dirResult_ = QuotedDirectory(lastResponse_);
         break;
     default:
         break;
@@ -439,14 +439,14 @@ void TCustomFtpCli::MineReply(FtpStep step)
 
 void TCustomFtpCli::TriggerRequestDone(int error)
 {
-    if (FRequestDoneFlag)
+    if (requestDoneFlag_)
         return;
-    FRequestDoneFlag = true;
-    if (error == 0 && FHighLevel && FContinuation) {
-        if (FState != fsAbort)
+    requestDoneFlag_ = true;
+    if (error == 0 && highLevel_ && continuation_) {
+        if (state_ != fsAbort)
             SetState(fsInternalReady);
         try {
-            (this->*FContinuation)();
+            (this->*continuation_)();
         } catch (const std::exception& e) {
             SequenceStepFailed(e);
         }
@@ -455,21 +455,21 @@ void TCustomFtpCli::TriggerRequestDone(int error)
     SetState(fsReady);
     // A Port request on its own prepares the data connection for the data
     // command that follows; everything else leaves no data connection behind.
-    if (!(FRequestType == rqPort && !FHighLevel && error == 0))
+    if (!(requestType_ == rqPort && !highLevel_ && error == 0))
         CloseDataSocket();
-    if (FHighLevel && FSavedCode >= 0) {
-        FLastResponse = FSavedReply;
-        FStatusCode = FSavedCode;
+    if (highLevel_ && savedCode_ >= 0) {
+        lastResponse_ = savedReply_;
+        statusCode_ = savedCode_;
     }
-    FHighLevel = false;
-    FContinuation = nullptr;
-    PostRequestDone(FRequestType, error);
+    highLevel_ = false;
+    continuation_ = nullptr;
+    PostRequestDone(requestType_, error);
 }
 
 void TCustomFtpCli::PostRequestDone(TFtpRequest rq, int error)
 {
     QMetaObject::invokeMethod(
-        FEndpoint.get(),
+        endpoint_.get(),
         [this, rq, error] {
             // Nothing may escape into the event loop.
             try {
@@ -487,22 +487,22 @@ void TCustomFtpCli::PostRequestDone(TFtpRequest rq, int error)
 // exception: report it, drop the connection and end the request as failed.
 void TCustomFtpCli::SequenceStepFailed(const std::exception& e)
 {
-    FContinuation = nullptr;
-    FStepSet = 0;
+    continuation_ = nullptr;
+    stepSet_ = 0;
     bool canClose = true;
     if (OnBgException)
         OnBgException(this, e, canClose);
-    FRequestResult = 426;
-    FStatusCode = 426;
-    FLastResponse = std::string("426 ") + e.what();
+    requestResult_ = 426;
+    statusCode_ = 426;
+    lastResponse_ = std::string("426 ") + e.what();
     SetErrorMessage();
     CloseLocalFile();
     CloseDataSocket();
-    if (canClose && FControlSocket->State() != wsClosed)
-        FControlSocket->Abort();  // completes the request through the closed path
-    FRequestDoneFlag = false;
-    FHighLevel = false;
-    if (FState != fsReady)
+    if (canClose && controlSocket_->State() != wsClosed)
+        controlSocket_->Abort();  // completes the request through the closed path
+    requestDoneFlag_ = false;
+    highLevel_ = false;
+    if (state_ != fsReady)
         TriggerRequestDone(426);
 }
 
@@ -511,66 +511,66 @@ void TCustomFtpCli::SequenceStepFailed(const std::exception& e)
 void TCustomFtpCli::Open()
 {
     CheckReady();
-    if (FConnected)
+    if (connected_)
         throw FtpException("FTP component already connected");
-    if (!FHighLevel)
-        FRequestType = rqOpen;
-    FCurrentStep = FtpStep::Open;
-    FRequestDoneFlag = false;
-    FReceive.clear();
-    FRequestResult = 0;
-    FDnsResult.clear();
-    FSocksErrorText.clear();
-    FSocksErrorCode = 0;
-    FPasvRefused = false;
+    if (!highLevel_)
+        requestType_ = rqOpen;
+    currentStep_ = FtpStep::Open;
+    requestDoneFlag_ = false;
+    receive_.clear();
+    requestResult_ = 0;
+    dnsResult_.clear();
+    socksErrorText_.clear();
+    socksErrorCode_ = 0;
+    pasvRefused_ = false;
     SetState(fsDnsLookup);
-    const std::string& host = FConnectionType == ftpProxy ? ProxyServer : HostName;
+    const std::string& host = connectionType_ == ftpProxy ? ProxyServer : HostName;
     try {
-        FControlSocket->DnsLookup(host);
+        controlSocket_->DnsLookup(host);
     } catch (const ESocketException&) {
         // An empty or unusable name: report it like a failed lookup.
-        if (FState == fsDnsLookup)
+        if (state_ == fsDnsLookup)
             HostError(platform::wsa::WSAEINVAL);
     }
 }
 
 void TCustomFtpCli::HostError(int error)
 {
-    if (error != 0 && error == FSocksErrorCode)
-        FLastResponse = "500 " + FSocksErrorText + " (SOCKS error #" + std::to_string(error) + ")";
+    if (error != 0 && error == socksErrorCode_)
+        lastResponse_ = "500 " + socksErrorText_ + " (SOCKS error #" + std::to_string(error) + ")";
     else
-        FLastResponse = "500 " + WSocketErrorDesc(error) + " (Winsock error #" + std::to_string(error) + ")";
-    FStatusCode = 500;
-    FRequestResult = 500;
+        lastResponse_ = "500 " + WSocketErrorDesc(error) + " (Winsock error #" + std::to_string(error) + ")";
+    statusCode_ = 500;
+    requestResult_ = 500;
     SetErrorMessage();
     TriggerRequestDone(error);
 }
 
 void TCustomFtpCli::ControlDnsLookupDone(std::uint16_t error)
 {
-    if (FState != fsDnsLookup && FState != fsAbort)
+    if (state_ != fsDnsLookup && state_ != fsAbort)
         return;
     if (error != 0) {
         HostError(error);
         return;
     }
-    FDnsResult = FControlSocket->DnsResult();
-    FDnsIndex = 0;
+    dnsResult_ = controlSocket_->DnsResult();
+    dnsIndex_ = 0;
     ConnectControl();
 }
 
 void TCustomFtpCli::ConnectControl()
 {
     try {
-        FControlSocket->SetAddr(FDnsResult);
-        FControlSocket->SetProto("tcp");
-        FControlSocket->SetPort(FPort);
-        ApplySocksSettings(*FControlSocket);
+        controlSocket_->SetAddr(dnsResult_);
+        controlSocket_->SetProto("tcp");
+        controlSocket_->SetPort(port_);
+        ApplySocksSettings(*controlSocket_);
         SetState(fsWaitingBanner);
-        FControlSocket->Connect();
+        controlSocket_->Connect();
     } catch (const ESocketException&) {
         // An unknown service name or a socket that cannot be created.
-        int e = FControlSocket->LastError() ? FControlSocket->LastError() : platform::wsa::WSAEINVAL;
+        int e = controlSocket_->LastError() ? controlSocket_->LastError() : platform::wsa::WSAEINVAL;
         ControlConnectFailed(e);
     }
 }
@@ -579,23 +579,23 @@ void TCustomFtpCli::ControlConnectFailed(int error)
 {
     // A name with several addresses (IPv6 and IPv4, say): try them in the
     // resolver's order before giving up.
-    const std::vector<std::string>& addresses = FControlSocket->DnsResultList();
-    if (FState == fsWaitingBanner && FDnsIndex + 1 < addresses.size()) {
-        if (FControlSocket->State() != wsClosed) {
+    const std::vector<std::string>& addresses = controlSocket_->DnsResultList();
+    if (state_ == fsWaitingBanner && dnsIndex_ + 1 < addresses.size()) {
+        if (controlSocket_->State() != wsClosed) {
             // This connection never was a session: its end is no news.
-            auto closed = std::move(FControlSocket->OnSessionClosed);
-            FControlSocket->OnSessionClosed = nullptr;
-            FControlSocket->Close();
-            FControlSocket->OnSessionClosed = std::move(closed);
+            auto closed = std::move(controlSocket_->OnSessionClosed);
+            controlSocket_->OnSessionClosed = nullptr;
+            controlSocket_->Close();
+            controlSocket_->OnSessionClosed = std::move(closed);
         }
-        FDnsResult = addresses[++FDnsIndex];
+        dnsResult_ = addresses[++dnsIndex_];
         ConnectControl();
         return;
     }
-    FContinuation = nullptr;
+    continuation_ = nullptr;
     HostError(error);
-    if (FControlSocket->State() != wsClosed)
-        FControlSocket->Close();
+    if (controlSocket_->State() != wsClosed)
+        controlSocket_->Close();
     SetState(fsReady);
 }
 
@@ -605,27 +605,27 @@ void TCustomFtpCli::ControlSessionConnected(std::uint16_t error)
         ControlConnectFailed(error);
         return;
     }
-    FConnected = true;
+    connected_ = true;
 }
 
 void TCustomFtpCli::ControlDataAvailable(std::uint16_t error)
 {
-    if (FReceive.full()) {
+    if (receive_.full()) {
         // No line end within the whole buffer: the peer is not speaking FTP.
-        FControlSocket->Close();
+        controlSocket_->Close();
         return;
     }
-    int n = FControlSocket->Receive(FReceive.freeSpace(), static_cast<int>(FReceive.freeCount()));
+    int n = controlSocket_->Receive(receive_.freeSpace(), static_cast<int>(receive_.freeCount()));
     if (n == 0) {
-        FControlSocket->Close();
+        controlSocket_->Close();
         return;
     }
     if (n < 0)
         return;
-    FReceive.commit(static_cast<size_t>(n));
+    receive_.commit(static_cast<size_t>(n));
     std::string line;
-    while (FReceive.fill() > 0 && FReceive.nextLine(line, (Options & ftpAcceptLF) != 0)) {
-        FLastResponse = line;
+    while (receive_.fill() > 0 && receive_.nextLine(line, (Options & ftpAcceptLF) != 0)) {
+        lastResponse_ = line;
         if (OnResponse)
             OnResponse(this);
         if (!HandleReplyLine(error))
@@ -635,17 +635,17 @@ void TCustomFtpCli::ControlDataAvailable(std::uint16_t error)
 
 bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
 {
-    const FtpReplyNumber number = ReadReplyNumber(FLastResponse);
-    switch (FState) {
+    const FtpReplyNumber number = ReadReplyNumber(lastResponse_);
+    switch (state_) {
     case fsWaitingBanner:
-        DisplayLine("< ", FLastResponse);
+        DisplayLine("< ", lastResponse_);
         if (!number.isFinal())
             return true;
-        FStatusCode = number.code;
+        statusCode_ = number.code;
         if (number.code != 220) {
             SetErrorMessage();
-            FRequestResult = FailureCode(number.code);
-            FControlSocket->Close();
+            requestResult_ = FailureCode(number.code);
+            controlSocket_->Close();
             return false;
         }
         SetState(fsConnected);
@@ -656,77 +656,77 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
     case fsWaitingResponse:
         if (!number.isFinal())
             return true;
-        FStatusCode = number.code;
-        FAwaitingReply = false;
-        if (!FNext)
-            throw FtpException("Program error: FNext is nil");
-        (this->*FNext)();
+        statusCode_ = number.code;
+        awaitingReply_ = false;
+        if (!next_)
+            throw FtpException("Program error: next_ is nil");
+        (this->*next_)();
         return true;
     default:
-        DisplayLine("< ", FLastResponse);
+        DisplayLine("< ", lastResponse_);
         return true;
     }
 }
 
 void TCustomFtpCli::ControlSessionClosed(std::uint16_t error)
 {
-    if ((FAwaitingReply || FState == fsWaitingBanner) && FRequestResult == 0 && FState != fsAbort) {
+    if ((awaitingReply_ || state_ == fsWaitingBanner) && requestResult_ == 0 && state_ != fsAbort) {
         // The server went away before answering: that is no success.
-        FStatusCode = 421;
-        FRequestResult = 421;
-        FLastResponse = "421 Connection closed by the server";
+        statusCode_ = 421;
+        requestResult_ = 421;
+        lastResponse_ = "421 Connection closed by the server";
         if (error != 0)
-            FLastResponse += " (Winsock error #" + std::to_string(error) + ")";
+            lastResponse_ += " (Winsock error #" + std::to_string(error) + ")";
         SetErrorMessage();
     }
-    FAwaitingReply = false;
-    if (FConnected) {
-        FConnected = false;
-        if (FState != fsAbort)
+    awaitingReply_ = false;
+    if (connected_) {
+        connected_ = false;
+        if (state_ != fsAbort)
             SetState(fsNotConnected);
         if (OnSessionClosed)
             OnSessionClosed(this, error);
     }
-    if (FState != fsAbort)
+    if (state_ != fsAbort)
         SetState(fsInternalReady);
-    TriggerRequestDone(FRequestResult);
+    TriggerRequestDone(requestResult_);
     // Nothing left to wait for once the request has been reported.
-    if (FRequestDoneFlag && FState == fsInternalReady && !FHighLevel)
+    if (requestDoneFlag_ && state_ == fsInternalReady && !highLevel_)
         SetState(fsReady);
 }
 
 void TCustomFtpCli::QuitDone()
 {
-    FControlSocket->Close();
+    controlSocket_->Close();
 }
 
 void TCustomFtpCli::Abort()
 {
-    const bool wasLookup = FState == fsDnsLookup;
-    if (!FRequestDoneFlag && !FHighLevel && FRequestResult == 0)
-        FRequestResult = 426;  // an aborted request did not succeed
+    const bool wasLookup = state_ == fsDnsLookup;
+    if (!requestDoneFlag_ && !highLevel_ && requestResult_ == 0)
+        requestResult_ = 426;  // an aborted request did not succeed
     SetState(fsAbort);
     CloseLocalFile();
     if (wasLookup)
-        FControlSocket->CancelDnsLookup();
-    if (FControlSocket->State() != wsClosed)
-        FControlSocket->Close();
+        controlSocket_->CancelDnsLookup();
+    if (controlSocket_->State() != wsClosed)
+        controlSocket_->Close();
     CloseDataSocket();
-    if (!FRequestDoneFlag && FHighLevel && FContinuation) {
+    if (!requestDoneFlag_ && highLevel_ && continuation_) {
         // The connection was not up yet: let the sequence see the abort.
         TriggerRequestDone(0);
-    } else if (!FRequestDoneFlag) {
-        TriggerRequestDone(FRequestResult);
+    } else if (!requestDoneFlag_) {
+        TriggerRequestDone(requestResult_);
     }
     CloseLocalFile();
-    FConnected = false;
+    connected_ = false;
     SetState(fsReady);
 }
 
 void TCustomFtpCli::MessagePump()
 {
     if (MultiThreaded) {
-        FControlSocket->MessagePump();
+        controlSocket_->MessagePump();
         return;
     }
     QEventLoop loop;
@@ -741,17 +741,17 @@ TFtpClient::TFtpClient() = default;
 void TFtpClient::TriggerProgress(std::int64_t Count, bool& Abort)
 {
     if (Timeout > 0)
-        FTimeStop = NowMs() + std::int64_t{Timeout} * 1000;
+        timeStop_ = NowMs() + std::int64_t{Timeout} * 1000;
     TCustomFtpCli::TriggerProgress(Count, Abort);
 }
 
 bool TFtpClient::WaitUntilReady()
 {
-    FTimeStop = NowMs() + std::int64_t{Timeout} * 1000;
+    timeStop_ = NowMs() + std::int64_t{Timeout} * 1000;
     for (;;) {
         if (State() == fsReady)
             return RequestResult() == 0;
-        if (QCoreApplication::closingDown() || (Timeout > 0 && NowMs() > FTimeStop))
+        if (QCoreApplication::closingDown() || (Timeout > 0 && NowMs() > timeStop_))
             break;
         MessagePump();
     }

@@ -68,18 +68,18 @@ public:
 
     // The control port (number or service name). Named GetPort/SetPort because
     // Port() is the operation that prepares a data connection.
-    const std::string& GetPort() const { return FPort; }
-    void SetPort(const std::string& port) { FPort = port; }
+    const std::string& GetPort() const { return port_; }
+    void SetPort(const std::string& port) { port_ = port; }
 
-    int BlockSize() const { return FBlockSize; }
+    int BlockSize() const { return blockSize_; }
     void SetBlockSize(int size);    // held within 1..kMaxBlockSize
-    bool Binary() const { return FType == 'I'; }
-    void SetBinary(bool binary) { FType = binary ? 'I' : 'A'; }
+    bool Binary() const { return type_ == 'I'; }
+    void SetBinary(bool binary) { type_ = binary ? 'I' : 'A'; }
     TFtpShareMode ShareMode() const;
     void SetShareMode(TFtpShareMode mode);
-    TFtpConnectionType ConnectionType() const { return FConnectionType; }
+    TFtpConnectionType ConnectionType() const { return connectionType_; }
     void SetConnectionType(TFtpConnectionType type);
-    bool Passive() const { return FPassive; }
+    bool Passive() const { return passive_; }
     void SetPassive(bool passive);
     std::string SocksServer() const;
     void SetSocksServer(const std::string& s);
@@ -90,25 +90,25 @@ public:
     std::string SocksPassword() const;
     void SetSocksPassword(const std::string& s);
     // The text of the last SOCKS failure of either connection (empty: none).
-    const std::string& SocksErrorText() const { return FSocksErrorText; }
+    const std::string& SocksErrorText() const { return socksErrorText_; }
 
     // ---- Public, read-only ----
-    TFtpState State() const { return FState; }
-    int StatusCode() const { return FStatusCode; }
-    const std::string& LastResponse() const { return FLastResponse; }
-    const std::string& ErrorMessage() const { return FErrorMessage; }
-    const std::string& DirResult() const { return FDirResult; }
-    std::int64_t SizeResult() const { return FSizeResult; }
-    std::int64_t ByteCount() const { return FByteCount; }
-    bool Connected() const { return FConnected; }
+    TFtpState State() const { return state_; }
+    int StatusCode() const { return statusCode_; }
+    const std::string& LastResponse() const { return lastResponse_; }
+    const std::string& ErrorMessage() const { return errorMessage_; }
+    const std::string& DirResult() const { return dirResult_; }
+    std::int64_t SizeResult() const { return sizeResult_; }
+    std::int64_t ByteCount() const { return byteCount_; }
+    bool Connected() const { return connected_; }
     // The size a download's 150 reply announced ("(1000000 bytes)"); -1 when
     // the reply named none.
-    std::int64_t AnnouncedSize() const { return FAnnouncedSize; }
+    std::int64_t AnnouncedSize() const { return announcedSize_; }
     // Why the last transfer could not write (or read) its local file, in the
     // system's words; empty when the local file was not at fault.
-    std::string LocalFileError() const { return FLocalError ? FLocalErrorText : std::string(); }
+    std::string LocalFileError() const { return localError_ ? localErrorText_ : std::string(); }
     // The server refused PASV in this session: data connections are active.
-    bool PassiveRefused() const { return FPasvRefused; }
+    bool PassiveRefused() const { return pasvRefused_; }
 
     // ---- Events ----
     TFtpDisplay OnDisplay;
@@ -185,11 +185,11 @@ protected:
 
     // Runs the event loop once (used by the synchronous wait).
     void MessagePump();
-    int RequestResult() const { return FRequestResult; }
+    int RequestResult() const { return requestResult_; }
     void SetTimeoutOutcome()
     {
-        FErrorMessage = "426 Timeout";
-        FStatusCode = 426;
+        errorMessage_ = "426 Timeout";
+        statusCode_ = 426;
     }
 
 private:
@@ -277,81 +277,81 @@ private:
     void FailTransfer(int code, const std::string& response, const char* notice = nullptr);
     void TransferCheckEnd();
     void PostUploadStart();
-    bool DataPassive() const { return FPassive && !FPasvRefused; }
+    bool DataPassive() const { return passive_ && !pasvRefused_; }
     bool FallBackToPort();
     bool WriteLocal(const char* data, size_t n);
     bool FromControlPeer(TSocket h, std::string& peer);
     void SendTaken(size_t taken);
 
     // -- owned resources --
-    std::unique_ptr<QObject> FEndpoint;   // target of deferred calls on the owning thread
-    std::unique_ptr<TWSocket> FControlSocket;
-    std::unique_ptr<TWSocket> FDataSocket;
-    int FLocalFd = -1;                    // local file of the running transfer
-    bool FLocalError = false;             // reading or writing it failed
-    std::string FLocalErrorText;          // ... and the system's words for it
-    CrLfToLf FTextIn;                     // line ends of text-mode downloads
-    LfToCrLf FTextOut;                    // ... and uploads
-    std::string FTextBuffer;              // converted bytes on their way
-    bool FStrangerRefused = false;        // a foreign data connection was refused (and shown)
-    FtpReplyReader FReceive;
-    std::vector<char> FSendBuffer;        // block buffer of uploads
-    std::vector<char> FReceiveBuffer;     // one chunk of received data
+    std::unique_ptr<QObject> endpoint_;   // target of deferred calls on the owning thread
+    std::unique_ptr<TWSocket> controlSocket_;
+    std::unique_ptr<TWSocket> dataSocket_;
+    int localFd_ = -1;                    // local file of the running transfer
+    bool localError_ = false;             // reading or writing it failed
+    std::string localErrorText_;          // ... and the system's words for it
+    CrLfToLf textIn_;                     // line ends of text-mode downloads
+    LfToCrLf textOut_;                    // ... and uploads
+    std::string textBuffer_;              // converted bytes on their way
+    bool strangerRefused_ = false;        // a foreign data connection was refused (and shown)
+    FtpReplyReader receive_;
+    std::vector<char> sendBuffer_;        // block buffer of uploads
+    std::vector<char> receiveBuffer_;     // one chunk of received data
 
     // -- properties behind accessors --
-    std::string FPort = "ftp";
-    int FBlockSize = 1514;
-    char FType = 'I';
-    int FShareFlags = 0x10;
-    TFtpConnectionType FConnectionType = ftpDirect;
-    bool FPassive = false;
-    bool FPasvRefused = false;            // PASV answered 500/502 in this session
-    std::string FSocksServer, FSocksPort, FSocksUserCode, FSocksPassword;
-    std::string FSocksErrorText;
-    int FSocksErrorCode = 0;
+    std::string port_ = "ftp";
+    int blockSize_ = 1514;
+    char type_ = 'I';
+    int shareFlags_ = 0x10;
+    TFtpConnectionType connectionType_ = ftpDirect;
+    bool passive_ = false;
+    bool pasvRefused_ = false;            // PASV answered 500/502 in this session
+    std::string socksServer_, socksPort_, socksUserCode_, socksPassword_;
+    std::string socksErrorText_;
+    int socksErrorCode_ = 0;
 
-    TFtpState FState = fsReady;
-    int FStatusCode = 0;
-    std::string FLastResponse;
-    std::string FErrorMessage;
-    std::string FDirResult;
-    std::int64_t FSizeResult = 0;
-    std::int64_t FByteCount = 0;
-    std::int64_t FAnnouncedSize = -1;
-    bool FConnected = false;
+    TFtpState state_ = fsReady;
+    int statusCode_ = 0;
+    std::string lastResponse_;
+    std::string errorMessage_;
+    std::string dirResult_;
+    std::int64_t sizeResult_ = 0;
+    std::int64_t byteCount_ = 0;
+    std::int64_t announcedSize_ = -1;
+    bool connected_ = false;
 
     // -- request in progress --
-    TFtpRequest FRequestType = rqNone;
-    int FRequestResult = 0;
-    bool FHighLevel = false;          // a sequence is running
-    FtpStepSet FStepSet = 0;
-    FtpStep FCurrentStep = FtpStep::None;
-    int FSequenceResult = 0;
-    std::string FSavedReply;
-    int FSavedCode = -1;
-    FtpAcceptedCodes FOkResponses{};
-    Handler FNext = nullptr;          // receives each final reply line
-    Handler FDoneAsync = nullptr;     // runs instead of the completion (QUIT)
-    Handler FContinuation = nullptr;  // next step of a running sequence
-    bool FRequestDoneFlag = true;     // the current request has completed
-    bool FAwaitingReply = false;      // a command was sent and its final reply has not come
-    std::string FDnsResult;
-    size_t FDnsIndex = 0;             // which of the resolved addresses is tried
-    std::string FPasvResponse;
-    std::string FDataCommand;
-    std::uint64_t FGeneration = 0;    // invalidates posted calls of an old transfer
+    TFtpRequest requestType_ = rqNone;
+    int requestResult_ = 0;
+    bool highLevel_ = false;          // a sequence is running
+    FtpStepSet stepSet_ = 0;
+    FtpStep currentStep_ = FtpStep::None;
+    int sequenceResult_ = 0;
+    std::string savedReply_;
+    int savedCode_ = -1;
+    FtpAcceptedCodes okResponses_{};
+    Handler next_ = nullptr;          // receives each final reply line
+    Handler doneAsync_ = nullptr;     // runs instead of the completion (QUIT)
+    Handler continuation_ = nullptr;  // next step of a running sequence
+    bool requestDoneFlag_ = true;     // the current request has completed
+    bool awaitingReply_ = false;      // a command was sent and its final reply has not come
+    std::string dnsResult_;
+    size_t dnsIndex_ = 0;             // which of the resolved addresses is tried
+    std::string pasvResponse_;
+    std::string dataCommand_;
+    std::uint64_t generation_ = 0;    // invalidates posted calls of an old transfer
 
     // -- transfer state --
-    bool FAppendFlag = false;
-    bool FUploading = false;
-    bool FFileReceived = false;       // the final reply of the transfer arrived
-    bool FDataClosed = false;         // the data connection has closed
-    bool FDataConnected = false;
-    bool FPutAccepted = false;
-    bool FEofFlag = false;
-    int FDataError = 0;
-    std::int64_t FStartTime = 0;
-    std::int64_t FStopTime = 0;
+    bool appendFlag_ = false;
+    bool uploading_ = false;
+    bool fileReceived_ = false;       // the final reply of the transfer arrived
+    bool dataClosed_ = false;         // the data connection has closed
+    bool dataConnected_ = false;
+    bool putAccepted_ = false;
+    bool eofFlag_ = false;
+    int dataError_ = 0;
+    std::int64_t startTime_ = 0;
+    std::int64_t stopTime_ = 0;
 };
 
 class TFtpClient : public TCustomFtpCli {
@@ -367,7 +367,7 @@ protected:
     void TriggerProgress(std::int64_t Count, bool& Abort) override;
 
 private:
-    std::int64_t FTimeStop = 0;
+    std::int64_t timeStop_ = 0;
 };
 
 }  // namespace kiv

@@ -16,7 +16,7 @@ void TCustomFtpCli::User()
 {
     if (UserName.empty())
         throw FtpException("UserName emtpy");
-    RunStep(S::User, FConnectionType == ftpProxy ? "USER " + UserName + "@" + HostName : "USER " + UserName);
+    RunStep(S::User, connectionType_ == ftpProxy ? "USER " + UserName + "@" + HostName : "USER " + UserName);
 }
 
 void TCustomFtpCli::Pass()
@@ -36,7 +36,7 @@ void TCustomFtpCli::Cwd()
 void TCustomFtpCli::Size()
 {
     CheckReady();
-    FSizeResult = 0;
+    sizeResult_ = 0;
     RunStep(S::Size, "SIZE " + HostFileName);
 }
 
@@ -49,7 +49,7 @@ void TCustomFtpCli::Dele() { RunStep(S::Dele, "DELE " + HostFileName); }
 void TCustomFtpCli::Pwd() { RunStep(S::Pwd, "PWD"); }
 void TCustomFtpCli::Quote() { RunStep(S::Quote, LocalFileName); }
 void TCustomFtpCli::CDup() { RunStep(S::CDup, "CDUP"); }
-void TCustomFtpCli::TypeSet() { RunStep(S::TypeSet, std::string("TYPE ") + FType); }
+void TCustomFtpCli::TypeSet() { RunStep(S::TypeSet, std::string("TYPE ") + type_); }
 
 void TCustomFtpCli::TypeBinary()
 {
@@ -66,7 +66,7 @@ void TCustomFtpCli::TypeAscii()
 void TCustomFtpCli::Quit()
 {
     CheckReady();
-    if (!FConnected)
+    if (!connected_)
         throw FtpException("FTP component not connected");
     CloseLocalFile();
     // Whatever the reply, the connection is closed and the request completes
@@ -77,9 +77,9 @@ void TCustomFtpCli::Quit()
 void TCustomFtpCli::Rest()
 {
     CheckReady();
-    if (!FConnected)
+    if (!connected_)
         throw FtpException("FTP component not connected");
-    const bool callerOffset = (FHighLevel && (FRequestType == rqRestPut || FRequestType == rqRestartTransmit)) ||
+    const bool callerOffset = (highLevel_ && (requestType_ == rqRestPut || requestType_ == rqRestartTransmit)) ||
                               (Options & ftpNoAutoResumeAt) != 0;
     if (!callerOffset) {
         struct stat st {};
@@ -90,11 +90,11 @@ void TCustomFtpCli::Rest()
         return;
     }
     // Nothing to resume: the step succeeds without a command.
-    FCurrentStep = S::Rest;
-    if (!FHighLevel)
-        FRequestType = rqRest;
-    FRequestResult = 0;
-    FRequestDoneFlag = false;
+    currentStep_ = S::Rest;
+    if (!highLevel_)
+        requestType_ = rqRest;
+    requestResult_ = 0;
+    requestDoneFlag_ = false;
     TriggerRequestDone(0);
 }
 
@@ -103,64 +103,64 @@ void TCustomFtpCli::Rest()
 void TCustomFtpCli::HighLevelAsync(FtpSequence seq)
 {
     const FtpSequenceInfo& info = SequenceInfo(seq);
-    if (FConnected && (info.steps & StepBit(S::Open)))
+    if (connected_ && (info.steps & StepBit(S::Open)))
         throw FtpException("FTP component already connected");
     CheckReady();
-    FSavedReply = FLastResponse;
-    FSavedCode = -1;
-    FRequestType = info.request;
-    FRequestResult = 0;
-    FStepSet = info.steps;
-    FCurrentStep = S::None;
-    FSequenceResult = 0;
-    FHighLevel = true;
-    FLastResponse.clear();
-    FErrorMessage.clear();
+    savedReply_ = lastResponse_;
+    savedCode_ = -1;
+    requestType_ = info.request;
+    requestResult_ = 0;
+    stepSet_ = info.steps;
+    currentStep_ = S::None;
+    sequenceResult_ = 0;
+    highLevel_ = true;
+    lastResponse_.clear();
+    errorMessage_.clear();
     if (!SequenceArgumentsSendable(info.steps))
         return;
     try {
         NextStep();
     } catch (...) {
         // The first step could not start: nothing runs.
-        FHighLevel = false;
-        FContinuation = nullptr;
-        FStepSet = 0;
+        highLevel_ = false;
+        continuation_ = nullptr;
+        stepSet_ = 0;
         throw;
     }
 }
 
 void TCustomFtpCli::NextStep()
 {
-    if (FState == fsAbort) {
-        FStepSet = 0;
-        FSequenceResult = 426;
-        FErrorMessage = "426 Operation aborted.";
+    if (state_ == fsAbort) {
+        stepSet_ = 0;
+        sequenceResult_ = 426;
+        errorMessage_ = "426 Operation aborted.";
     }
-    FContinuation = &TCustomFtpCli::NextStep;
-    MineReply(FCurrentStep);
+    continuation_ = &TCustomFtpCli::NextStep;
+    MineReply(currentStep_);
     for (FtpStep step : kDispatchOrder) {
-        if (!(FStepSet & StepBit(step)))
+        if (!(stepSet_ & StepBit(step)))
             continue;
-        FStepSet &= ~StepBit(step);
+        stepSet_ &= ~StepBit(step);
         // A 230 to USER means no password is wanted.
-        if (step == S::Pass && FCurrentStep == S::User && FStatusCode != 331)
+        if (step == S::Pass && currentStep_ == S::User && statusCode_ != 331)
             continue;
         if (step == S::Cwd && HostDirName.empty())
             continue;
-        if (step == S::Get && !(FCurrentStep == S::Rest && FStatusCode == 350 && ResumeAt >= 0))
+        if (step == S::Get && !(currentStep_ == S::Rest && statusCode_ == 350 && ResumeAt >= 0))
             ResumeAt = 0;
         if (step == S::Quit) {
             // Report the outcome of the real work, not the 221.
-            FSavedReply = FLastResponse;
-            FSavedCode = FStatusCode;
+            savedReply_ = lastResponse_;
+            savedCode_ = statusCode_;
         }
         RunStepById(step);
         return;
     }
-    FStepSet = 0;
-    FContinuation = nullptr;
-    FRequestDoneFlag = false;
-    TriggerRequestDone(FSequenceResult);
+    stepSet_ = 0;
+    continuation_ = nullptr;
+    requestDoneFlag_ = false;
+    TriggerRequestDone(sequenceResult_);
 }
 
 void TCustomFtpCli::RunStepById(FtpStep step)

@@ -157,63 +157,63 @@ bool LocalAddress(TWSocket& socket, unsigned char out[4])
 
 void TCustomFtpCli::PrepareDataSocket()
 {
-    FDataSocket->OnSessionAvailable = nullptr;
-    FDataSocket->OnSessionClosed = nullptr;
-    FDataSocket->OnDataAvailable = nullptr;
-    FDataSocket->OnSessionConnected = nullptr;
-    FDataSocket->OnDataSent = nullptr;
+    dataSocket_->OnSessionAvailable = nullptr;
+    dataSocket_->OnSessionClosed = nullptr;
+    dataSocket_->OnDataAvailable = nullptr;
+    dataSocket_->OnSessionConnected = nullptr;
+    dataSocket_->OnDataSent = nullptr;
     CloseDataSocket();
-    FDataSocket->SetProto("tcp");
-    FDataSocket->SetAddr("0.0.0.0");
-    FDataSocket->SetPort("0");
+    dataSocket_->SetProto("tcp");
+    dataSocket_->SetAddr("0.0.0.0");
+    dataSocket_->SetPort("0");
 }
 
 void TCustomFtpCli::Port()
 {
     CheckReady();
-    if (!FConnected)
+    if (!connected_)
         throw FtpException("FTP component not connected");
     PrepareDataSocket();
     // IPv6 control connections use the extended commands, which carry no
     // IPv4 address.
-    const std::string local = FControlSocket->GetXAddr();
+    const std::string local = controlSocket_->GetXAddr();
     if (local.find(':') != std::string::npos) {
         std::string cmd = "EPSV";
         if (!DataPassive()) {
-            FDataSocket->SetAddr(local);
-            FDataSocket->SetLingerOnOff(wsLingerOn);
-            FDataSocket->SetLingerTimeout(10);
-            FDataSocket->Listen();
-            cmd = "EPRT |2|" + local + "|" + FDataSocket->GetXPort() + "|";
+            dataSocket_->SetAddr(local);
+            dataSocket_->SetLingerOnOff(wsLingerOn);
+            dataSocket_->SetLingerTimeout(10);
+            dataSocket_->Listen();
+            cmd = "EPRT |2|" + local + "|" + dataSocket_->GetXPort() + "|";
         }
-        FByteCount = 0;
+        byteCount_ = 0;
         RunStep(FtpStep::Port, cmd);
         return;
     }
     unsigned char a[4] = {0, 0, 0, 0};
-    LocalAddress(*FControlSocket, a);
+    LocalAddress(*controlSocket_, a);
     std::string cmd = "PASV";
     if (!DataPassive()) {
         // Listen only where the server reaches us: the control connection's
         // local address, not every interface of the machine.
         char local[32];
         std::snprintf(local, sizeof local, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
-        FDataSocket->SetAddr(local);
-        FDataSocket->SetLingerOnOff(wsLingerOn);
-        FDataSocket->SetLingerTimeout(10);
-        FDataSocket->Listen();
-        const int p = std::atoi(FDataSocket->GetXPort().c_str());
+        dataSocket_->SetAddr(local);
+        dataSocket_->SetLingerOnOff(wsLingerOn);
+        dataSocket_->SetLingerTimeout(10);
+        dataSocket_->Listen();
+        const int p = std::atoi(dataSocket_->GetXPort().c_str());
         char buf[64];
-        std::string peer = FControlSocket->GetPeerAddr();
+        std::string peer = controlSocket_->GetPeerAddr();
         if (peer == "error")
-            peer = FDnsResult;
+            peer = dnsResult_;
         if (peer == "127.0.0.1")
             std::snprintf(buf, sizeof buf, "PORT 127,0,0,1,%d,%d", p / 256, p % 256);
         else
             std::snprintf(buf, sizeof buf, "PORT %d,%d,%d,%d,%d,%d", a[0], a[1], a[2], a[3], p / 256, p % 256);
         cmd = buf;
     }
-    FByteCount = 0;
+    byteCount_ = 0;
     RunStep(FtpStep::Port, cmd);
 }
 
@@ -224,53 +224,53 @@ bool TCustomFtpCli::OpenLocalFile(bool upload)
     // Linux has no mandatory sharing modes; ShareMode is kept for callers
     // but does not lock the file.
     if (upload) {
-        FLocalFd = ::open(LocalFileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (FLocalFd >= 0 && ResumeAt > 0 && ::lseek(FLocalFd, ResumeAt, SEEK_SET) < 0)
+        localFd_ = ::open(LocalFileName.c_str(), O_RDONLY | O_CLOEXEC);
+        if (localFd_ >= 0 && ResumeAt > 0 && ::lseek(localFd_, ResumeAt, SEEK_SET) < 0)
             CloseLocalFile();
     } else if (ResumeAt <= 0) {
-        FLocalFd = ::open(LocalFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        localFd_ = ::open(LocalFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } else {
-        FLocalFd = ::open(LocalFileName.c_str(), O_WRONLY | O_CLOEXEC);
+        localFd_ = ::open(LocalFileName.c_str(), O_WRONLY | O_CLOEXEC);
         // Whatever lay beyond the resume offset would otherwise survive at
         // the end of the file.
-        if (FLocalFd >= 0 && (::ftruncate(FLocalFd, ResumeAt) != 0 || ::lseek(FLocalFd, ResumeAt, SEEK_SET) < 0))
+        if (localFd_ >= 0 && (::ftruncate(localFd_, ResumeAt) != 0 || ::lseek(localFd_, ResumeAt, SEEK_SET) < 0))
             CloseLocalFile();
     }
-    FLocalError = false;
-    FLocalErrorText.clear();
-    return FLocalFd >= 0;
+    localError_ = false;
+    localErrorText_.clear();
+    return localFd_ >= 0;
 }
 
 void TCustomFtpCli::CloseLocalFile()
 {
-    if (FLocalFd >= 0) {
-        ::close(FLocalFd);
-        FLocalFd = -1;
+    if (localFd_ >= 0) {
+        ::close(localFd_);
+        localFd_ = -1;
     }
 }
 
 void TCustomFtpCli::CloseDataSocket()
 {
-    if (FDataSocket && FDataSocket->State() != wsClosed)
-        FDataSocket->Close();
+    if (dataSocket_ && dataSocket_->State() != wsClosed)
+        dataSocket_->Close();
 }
 
 bool TCustomFtpCli::ConnectPassiveData(DataHandler connected)
 {
     std::uint16_t port = 0;
-    if (!ParsePasvPort(FPasvResponse, port)) {
-        FailTransfer(550, "Unable to establish data connection, invalid passive reply: " + FPasvResponse);
+    if (!ParsePasvPort(pasvResponse_, port)) {
+        FailTransfer(550, "Unable to establish data connection, invalid passive reply: " + pasvResponse_);
         return false;
     }
     // Connect to the server we already talk to, never to the address written
     // in the reply: a server must not be able to send us elsewhere.
-    FDataSocket->SetAddr(FDnsResult);
-    FDataSocket->SetPort(std::to_string(port));
-    FDataSocket->OnSessionConnected = [this, connected](TCustomWSocket*, uint16_t e) { (this->*connected)(e); };
-    FDataSocket->SetLingerOnOff(wsLingerOff);
-    FDataSocket->SetLingerTimeout(0);
-    ApplySocksSettings(*FDataSocket);
-    FDataSocket->Connect();
+    dataSocket_->SetAddr(dnsResult_);
+    dataSocket_->SetPort(std::to_string(port));
+    dataSocket_->OnSessionConnected = [this, connected](TCustomWSocket*, uint16_t e) { (this->*connected)(e); };
+    dataSocket_->SetLingerOnOff(wsLingerOff);
+    dataSocket_->SetLingerTimeout(0);
+    ApplySocksSettings(*dataSocket_);
+    dataSocket_->Connect();
     return true;
 }
 
@@ -281,15 +281,15 @@ void TCustomFtpCli::DataConnectError(std::uint16_t error)
 
 void TCustomFtpCli::TransferFailed(const char* notice)
 {
-    FNext = nullptr;
-    FailTransfer(FailureCode(FStatusCode), {}, notice);
+    next_ = nullptr;
+    FailTransfer(FailureCode(statusCode_), {}, notice);
 }
 
 void TCustomFtpCli::FailTransfer(int code, const std::string& response, const char* notice)
 {
     if (!response.empty()) {
-        FLastResponse = response;
-        FStatusCode = code;
+        lastResponse_ = response;
+        statusCode_ = code;
     }
     SetErrorMessage();
     CloseLocalFile();
@@ -302,18 +302,18 @@ void TCustomFtpCli::FailTransfer(int code, const std::string& response, const ch
 
 void TCustomFtpCli::TransferCheckEnd()
 {
-    if (!(FFileReceived && FDataClosed))
+    if (!(fileReceived_ && dataClosed_))
         return;
     TransferStats();
     ResumeAt = 0;
-    int result = FDataError;
-    if (result == 0 && FLocalError) {
+    int result = dataError_;
+    if (result == 0 && localError_) {
         // The server may well say 226, but the copy is incomplete.
-        result = FUploading ? 426 : 550;
-        FStatusCode = result;
-        FLastResponse = std::to_string(result) + (FUploading ? " Error reading local file " : " Error writing local file ") + LocalFileName;
-        if (!FLocalErrorText.empty())
-            FLastResponse += ": " + FLocalErrorText;
+        result = uploading_ ? 426 : 550;
+        statusCode_ = result;
+        lastResponse_ = std::to_string(result) + (uploading_ ? " Error reading local file " : " Error writing local file ") + LocalFileName;
+        if (!localErrorText_.empty())
+            lastResponse_ += ": " + localErrorText_;
         SetErrorMessage();
     }
     TriggerRequestDone(result);
@@ -321,12 +321,12 @@ void TCustomFtpCli::TransferCheckEnd()
 
 void TCustomFtpCli::TransferStats()
 {
-    FStopTime = FtpNowMs();
-    const std::int64_t ms = FStartTime ? FStopTime - FStartTime : 0;
-    std::string line = "! " + std::to_string(FByteCount) + " bytes received/sent in " +
+    stopTime_ = FtpNowMs();
+    const std::int64_t ms = startTime_ ? stopTime_ - startTime_ : 0;
+    std::string line = "! " + std::to_string(byteCount_) + " bytes received/sent in " +
                        std::to_string(ms / 1000) + " seconds";
     if (ms != 0) {
-        const std::int64_t rate = FByteCount <= 32767 ? FByteCount * 1000 / ms : (FByteCount / ms) * 1000;
+        const std::int64_t rate = byteCount_ <= 32767 ? byteCount_ * 1000 / ms : (byteCount_ / ms) * 1000;
         line += " (" + std::to_string(rate) + " Bytes/sec)";
     }
     TriggerDisplay(line);
@@ -341,36 +341,36 @@ void TCustomFtpCli::NlstCmd() { StartDownload(rqLs, FtpStep::Ls, "NLST"); }
 // What one transfer knows of its progress and outcome, cleared before the next.
 void TCustomFtpCli::ResetTransferState()
 {
-    FFileReceived = false;
-    FDataClosed = false;
-    FRequestDoneFlag = false;
-    FByteCount = 0;
-    FDataError = 0;
-    FStartTime = 0;
-    FLocalError = false;
-    FLocalErrorText.clear();
-    FAnnouncedSize = -1;
-    FStrangerRefused = false;
-    FTextIn.Reset();
-    FTextOut.Reset();
+    fileReceived_ = false;
+    dataClosed_ = false;
+    requestDoneFlag_ = false;
+    byteCount_ = 0;
+    dataError_ = 0;
+    startTime_ = 0;
+    localError_ = false;
+    localErrorText_.clear();
+    announcedSize_ = -1;
+    strangerRefused_ = false;
+    textIn_.Reset();
+    textOut_.Reset();
 }
 
 void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* command)
 {
     CheckReady();
-    if (!FConnected)
+    if (!connected_)
         throw FtpException(std::string(command) + ": not connected");
     if (LocalFileName.empty() && !DisplayFileFlag)
         throw FtpException("LocalFileName empty");
     if (!CommandIsSendable(rq, HostFileName.empty() ? command : std::string(command) + " " + HostFileName))
         return;
-    if (!FHighLevel)
-        FRequestType = rq;
-    FCurrentStep = step;
-    FDataCommand = command;
-    FUploading = false;
+    if (!highLevel_)
+        requestType_ = rq;
+    currentStep_ = step;
+    dataCommand_ = command;
+    uploading_ = false;
     ResetTransferState();
-    FDataSocket->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { DownloadAccept(e); };
+    dataSocket_->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { DownloadAccept(e); };
     CloseLocalFile();
     if (!DisplayFileFlag) {
         if (!OpenLocalFile(false)) {
@@ -379,21 +379,21 @@ void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* comm
         }
     }
     SetState(fsWaitingResponse);
-    FNext = &TCustomFtpCli::DownloadFirstReply;
-    FDoneAsync = nullptr;
+    next_ = &TCustomFtpCli::DownloadFirstReply;
+    doneAsync_ = nullptr;
     if (DataPassive() && !ConnectPassiveData(&TCustomFtpCli::DownloadPassiveConnected))
         return;
-    if (!DataPassive() && ConnectionPending(*FDataSocket))
+    if (!DataPassive() && ConnectionPending(*dataSocket_))
         DownloadAccept(0);
-    FAwaitingReply = true;
-    SendCommand(HostFileName.empty() ? FDataCommand : FDataCommand + " " + HostFileName);
+    awaitingReply_ = true;
+    SendCommand(HostFileName.empty() ? dataCommand_ : dataCommand_ + " " + HostFileName);
 }
 
 void TCustomFtpCli::SetDownloadHandlers()
 {
-    FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { DownloadClosed(e); };
-    FDataSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { DownloadData(e); };
-    FDataSocket->OnDataSent = nullptr;
+    dataSocket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { DownloadClosed(e); };
+    dataSocket_->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { DownloadData(e); };
+    dataSocket_->OnDataSent = nullptr;
 }
 
 // Takes the server's connection to our listening data socket and closes the
@@ -401,22 +401,22 @@ void TCustomFtpCli::SetDownloadHandlers()
 // failed (then reported through DataConnectError).
 TSocket TCustomFtpCli::AcceptDataConnection(std::uint16_t error)
 {
-    if (FDataSocket->State() != wsListening)
+    if (dataSocket_->State() != wsListening)
         return INVALID_SOCKET;  // already accepted
-    const TSocket h = error ? INVALID_SOCKET : FDataSocket->Accept();
+    const TSocket h = error ? INVALID_SOCKET : dataSocket_->Accept();
     std::string peer;
     if (h != INVALID_SOCKET && !FromControlPeer(h, peer)) {
         // Whoever reaches our port first is not necessarily the server: only
         // the control connection's peer may deliver or take the file. The
         // listener stays open for the real connection.
         ::close(h);
-        if (!FStrangerRefused)
+        if (!strangerRefused_)
             TriggerDisplay("! Refused a data connection from " + peer + ": not the server's address");
-        FStrangerRefused = true;
+        strangerRefused_ = true;
         return INVALID_SOCKET;
     }
-    FDataSocket->OnSessionAvailable = nullptr;
-    FDataSocket->Close();
+    dataSocket_->OnSessionAvailable = nullptr;
+    dataSocket_->Close();
     if (h == INVALID_SOCKET)
         DataConnectError(error ? error : platform::wsa::WSAEINVAL);
     return h;
@@ -429,7 +429,7 @@ bool TCustomFtpCli::FromControlPeer(TSocket h, std::string& peer)
     if (::getpeername(h, reinterpret_cast<sockaddr*>(&from), &len) != 0)
         return false;
     peer = WSocketAddrToStr(reinterpret_cast<const sockaddr*>(&from));
-    const std::string server = FControlSocket->GetPeerAddr();
+    const std::string server = controlSocket_->GetPeerAddr();
     return server == "error" || server == peer;
 }
 
@@ -439,8 +439,8 @@ void TCustomFtpCli::DownloadAccept(std::uint16_t error)
     if (h == INVALID_SOCKET)
         return;
     SetDownloadHandlers();
-    FDataSocket->Dup(h);
-    FStartTime = FtpNowMs();
+    dataSocket_->Dup(h);
+    startTime_ = FtpNowMs();
 }
 
 void TCustomFtpCli::DownloadPassiveConnected(std::uint16_t error)
@@ -450,16 +450,16 @@ void TCustomFtpCli::DownloadPassiveConnected(std::uint16_t error)
         return;
     }
     SetDownloadHandlers();
-    FStartTime = FtpNowMs();
+    startTime_ = FtpNowMs();
 }
 
 void TCustomFtpCli::DownloadFirstReply()
 {
-    DisplayLine("< ", FLastResponse);
-    if (FStatusCode == 150 || FStatusCode == 125) {
-        FAnnouncedSize = AnnouncedByteCount(FLastResponse);
-        FNext = &TCustomFtpCli::DownloadSecondReply;
-        FAwaitingReply = true;
+    DisplayLine("< ", lastResponse_);
+    if (statusCode_ == 150 || statusCode_ == 125) {
+        announcedSize_ = AnnouncedByteCount(lastResponse_);
+        next_ = &TCustomFtpCli::DownloadSecondReply;
+        awaitingReply_ = true;
         return;
     }
     TransferFailed(nullptr);
@@ -467,9 +467,9 @@ void TCustomFtpCli::DownloadFirstReply()
 
 void TCustomFtpCli::DownloadSecondReply()
 {
-    DisplayLine("< ", FLastResponse);
-    if (FStatusCode == 125 || FStatusCode == 226 || FStatusCode == 250) {
-        FFileReceived = true;
+    DisplayLine("< ", lastResponse_);
+    if (statusCode_ == 125 || statusCode_ == 226 || statusCode_ == 250) {
+        fileReceived_ = true;
         TransferCheckEnd();
         return;
     }
@@ -479,30 +479,30 @@ void TCustomFtpCli::DownloadSecondReply()
 void TCustomFtpCli::DownloadData(std::uint16_t)
 {
     bool abort = false;
-    TriggerProgress(FByteCount + ResumeAt, abort);
+    TriggerProgress(byteCount_ + ResumeAt, abort);
     if (abort) {
         TriggerDisplay("! Abort requested");
-        FDataSocket->Close();
+        dataSocket_->Close();
         return;
     }
     const int chunk = DisplayFileFlag ? kListingChunk : kFileChunk;
-    if (FReceiveBuffer.size() < static_cast<size_t>(chunk))
-        FReceiveBuffer.resize(chunk);
-    const int n = FDataSocket->Receive(FReceiveBuffer.data(), chunk);
+    if (receiveBuffer_.size() < static_cast<size_t>(chunk))
+        receiveBuffer_.resize(chunk);
+    const int n = dataSocket_->Receive(receiveBuffer_.data(), chunk);
     if (n > 0) {
-        FByteCount += n;
-        if (FLocalFd >= 0 && !WriteLocal(FReceiveBuffer.data(), static_cast<size_t>(n))) {
+        byteCount_ += n;
+        if (localFd_ >= 0 && !WriteLocal(receiveBuffer_.data(), static_cast<size_t>(n))) {
             TriggerDisplay("! Error writing local file");
-            FLocalError = true;
+            localError_ = true;
             CloseLocalFile();
-            FDataSocket->Shutdown(2);
+            dataSocket_->Shutdown(2);
             return;
         }
         if (DisplayFileFlag)
-            DisplayPieces(FReceiveBuffer.data(), static_cast<size_t>(n));
-    } else if (n < 0 && FDataSocket->State() == wsConnected && FDataSocket->LastError() != platform::wsa::WSAEWOULDBLOCK) {
-        TriggerDisplay("! Data: Receive error " + std::to_string(FDataSocket->LastError()));
-        FDataSocket->Shutdown(2);
+            DisplayPieces(receiveBuffer_.data(), static_cast<size_t>(n));
+    } else if (n < 0 && dataSocket_->State() == wsConnected && dataSocket_->LastError() != platform::wsa::WSAEWOULDBLOCK) {
+        TriggerDisplay("! Data: Receive error " + std::to_string(dataSocket_->LastError()));
+        dataSocket_->Shutdown(2);
     }
 }
 
@@ -518,32 +518,32 @@ void TCustomFtpCli::DisplayPieces(const char* data, size_t n)
 // with this platform's line end.
 bool TCustomFtpCli::WriteLocal(const char* data, size_t n)
 {
-    if (FType != 'A' || DisplayFileFlag) {
-        if (WriteAll(FLocalFd, data, n))
+    if (type_ != 'A' || DisplayFileFlag) {
+        if (WriteAll(localFd_, data, n))
             return true;
     } else {
-        FTextBuffer.clear();
-        FTextIn.Convert(data, n, FTextBuffer);
-        if (WriteAll(FLocalFd, FTextBuffer.data(), FTextBuffer.size()))
+        textBuffer_.clear();
+        textIn_.Convert(data, n, textBuffer_);
+        if (WriteAll(localFd_, textBuffer_.data(), textBuffer_.size()))
             return true;
     }
-    FLocalErrorText = SystemWords(errno);
+    localErrorText_ = SystemWords(errno);
     return false;
 }
 
 void TCustomFtpCli::DownloadClosed(std::uint16_t error)
 {
-    if (FLocalFd >= 0 && FType == 'A' && !DisplayFileFlag) {
-        FTextBuffer.clear();
-        FTextIn.Finish(FTextBuffer);
-        if (!FTextBuffer.empty() && !WriteAll(FLocalFd, FTextBuffer.data(), FTextBuffer.size())) {
-            FLocalErrorText = SystemWords(errno);
-            FLocalError = true;
+    if (localFd_ >= 0 && type_ == 'A' && !DisplayFileFlag) {
+        textBuffer_.clear();
+        textIn_.Finish(textBuffer_);
+        if (!textBuffer_.empty() && !WriteAll(localFd_, textBuffer_.data(), textBuffer_.size())) {
+            localErrorText_ = SystemWords(errno);
+            localError_ = true;
         }
     }
     CloseLocalFile();
-    FDataClosed = true;
-    FDataError = error;
+    dataClosed_ = true;
+    dataError_ = error;
     TransferCheckEnd();
 }
 
@@ -555,70 +555,70 @@ void TCustomFtpCli::AppeCmd() { StartUpload(true); }
 void TCustomFtpCli::StartUpload(bool append)
 {
     CheckReady();
-    if (!FConnected)
+    if (!connected_)
         throw FtpException("STOR/APPE: not connected");
     if (LocalFileName.empty())
         throw FtpException("LocalFileName empty");
     if (!CommandIsSendable(append ? rqAppend : rqPut, (append ? "APPE " : "STOR ") + HostFileName))
         return;
-    FAppendFlag = append;
-    FUploading = true;
-    FRequestType = append ? rqAppend : rqPut;
-    FCurrentStep = append ? FtpStep::Append : FtpStep::Put;
+    appendFlag_ = append;
+    uploading_ = true;
+    requestType_ = append ? rqAppend : rqPut;
+    currentStep_ = append ? FtpStep::Append : FtpStep::Put;
     ResetTransferState();
-    FDataConnected = false;
-    FPutAccepted = false;
-    ++FGeneration;
+    dataConnected_ = false;
+    putAccepted_ = false;
+    ++generation_;
 
     bool cancel = false;
     TriggerReadyToTransmit(cancel);
     if (cancel) {
-        FErrorMessage = "426 Transmit cancelled by application";
-        FStatusCode = 426;
-        TriggerDisplay("! " + FErrorMessage);
+        errorMessage_ = "426 Transmit cancelled by application";
+        statusCode_ = 426;
+        TriggerDisplay("! " + errorMessage_);
         FailTransfer(426, {});
         return;
     }
-    FDataSocket->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { UploadAccept(e); };
+    dataSocket_->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { UploadAccept(e); };
     CloseLocalFile();
     if (!OpenLocalFile(true)) {
-        FErrorMessage = "426 Unable to open local file " + LocalFileName;
-        FStatusCode = 426;
-        TriggerDisplay("! " + FErrorMessage);
+        errorMessage_ = "426 Unable to open local file " + LocalFileName;
+        statusCode_ = 426;
+        TriggerDisplay("! " + errorMessage_);
         FailTransfer(426, {});
         return;
     }
-    FEofFlag = false;
+    eofFlag_ = false;
     // Busy from here on, also while a passive data connection is being made.
     SetState(fsWaitingResponse);
-    FNext = &TCustomFtpCli::UploadFirstReply;
-    FDoneAsync = nullptr;
-    FAwaitingReply = true;
+    next_ = &TCustomFtpCli::UploadFirstReply;
+    doneAsync_ = nullptr;
+    awaitingReply_ = true;
     if (DataPassive()) {
         ConnectPassiveData(&TCustomFtpCli::UploadPassiveConnected);
         return;  // the command goes out once the data connection is up
     }
-    if (ConnectionPending(*FDataSocket))
+    if (ConnectionPending(*dataSocket_))
         UploadAccept(0);
     SendCommand((append ? "APPE " : "STOR ") + HostFileName);
 }
 
 void TCustomFtpCli::UploadPassiveConnected(std::uint16_t error)
 {
-    FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
-    FDataSocket->OnDataAvailable = nullptr;
-    FDataSocket->OnDataSent = nullptr;
+    dataSocket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
+    dataSocket_->OnDataAvailable = nullptr;
+    dataSocket_->OnDataSent = nullptr;
     if (error != 0) {
         DataConnectError(error);
         return;
     }
-    FDataConnected = true;
-    FDataSocket->SetBufSize(static_cast<int>(kUploadBatch));
-    FStartTime = FtpNowMs();
+    dataConnected_ = true;
+    dataSocket_->SetBufSize(static_cast<int>(kUploadBatch));
+    startTime_ = FtpNowMs();
     SetState(fsWaitingResponse);
-    FNext = &TCustomFtpCli::UploadFirstReply;
-    FAwaitingReply = true;
-    SendCommand((FAppendFlag ? "APPE " : "STOR ") + HostFileName);
+    next_ = &TCustomFtpCli::UploadFirstReply;
+    awaitingReply_ = true;
+    SendCommand((appendFlag_ ? "APPE " : "STOR ") + HostFileName);
 }
 
 void TCustomFtpCli::UploadAccept(std::uint16_t error)
@@ -626,36 +626,36 @@ void TCustomFtpCli::UploadAccept(std::uint16_t error)
     const TSocket h = AcceptDataConnection(error);
     if (h == INVALID_SOCKET)
         return;
-    FDataSocket->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
-    FDataSocket->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { UploadDiscard(e); };
-    FDataSocket->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
-    FDataSocket->SetBufSize(static_cast<int>(kUploadBatch));
-    FDataSocket->SetLingerOnOff(wsLingerOff);
-    FDataSocket->SetLingerTimeout(10);
-    FDataSocket->Dup(h);
+    dataSocket_->OnSessionClosed = [this](TCustomWSocket*, uint16_t e) { UploadClosed(e); };
+    dataSocket_->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { UploadDiscard(e); };
+    dataSocket_->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
+    dataSocket_->SetBufSize(static_cast<int>(kUploadBatch));
+    dataSocket_->SetLingerOnOff(wsLingerOff);
+    dataSocket_->SetLingerTimeout(10);
+    dataSocket_->Dup(h);
     int sndbuf = 0;
     socklen_t len = sizeof(sndbuf);
-    if (::getsockopt(FDataSocket->HSocket(), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len) != 0)
+    if (::getsockopt(dataSocket_->HSocket(), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len) != 0)
         throw FtpException("winsock.getsockopt(SO_SNDBUF) failed");
-    FDataConnected = true;
-    if (FPutAccepted && FStartTime == 0)
+    dataConnected_ = true;
+    if (putAccepted_ && startTime_ == 0)
         PostUploadStart();
 }
 
 void TCustomFtpCli::UploadFirstReply()
 {
-    DisplayLine("< ", FLastResponse);
-    if (FStatusCode != 150 && FStatusCode != 125) {
+    DisplayLine("< ", lastResponse_);
+    if (statusCode_ != 150 && statusCode_ != 125) {
         TransferFailed(nullptr);
         return;
     }
-    FPutAccepted = true;
-    FNext = &TCustomFtpCli::UploadSecondReply;
-    FAwaitingReply = true;
+    putAccepted_ = true;
+    next_ = &TCustomFtpCli::UploadSecondReply;
+    awaitingReply_ = true;
     if (DataPassive()) {
-        FDataSocket->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
+        dataSocket_->OnDataSent = [this](TCustomWSocket*, uint16_t e) { SendNextBlock(e); };
         SendNextBlock(0);
-    } else if (FDataConnected && FStartTime == 0) {
+    } else if (dataConnected_ && startTime_ == 0) {
         PostUploadStart();
     }
 }
@@ -665,11 +665,11 @@ void TCustomFtpCli::UploadFirstReply()
 // that noticed the second of the two.
 void TCustomFtpCli::PostUploadStart()
 {
-    const std::uint64_t generation = FGeneration;
+    const std::uint64_t generation = generation_;
     QMetaObject::invokeMethod(
-        FEndpoint.get(),
+        endpoint_.get(),
         [this, generation] {
-            if (generation != FGeneration)
+            if (generation != generation_)
                 return;
             try {
                 UploadStart();
@@ -684,9 +684,9 @@ void TCustomFtpCli::PostUploadStart()
 
 void TCustomFtpCli::UploadStart()
 {
-    if (FStartTime != 0)
+    if (startTime_ != 0)
         return;  // already started
-    FStartTime = FtpNowMs();
+    startTime_ = FtpNowMs();
     SendNextBlock(0);
 }
 
@@ -698,63 +698,63 @@ void TCustomFtpCli::UploadStart()
 // sent as one notification, so memory stays at one batch whatever the file.
 void TCustomFtpCli::SendNextBlock(std::uint16_t error)
 {
-    if (FLocalFd < 0)
+    if (localFd_ < 0)
         return;
     if (error != 0) {
         bool abort = false;
-        TriggerProgress(FByteCount + ResumeAt, abort);
+        TriggerProgress(byteCount_ + ResumeAt, abort);
         if (abort) {
             TriggerDisplay("! Abort requested");
-            FDataSocket->Close();
+            dataSocket_->Close();
             return;
         }
         TriggerDisplay("! Error #" + std::to_string(error) + " sending data");
-        FDataSocket->Close();
+        dataSocket_->Close();
         return;
     }
-    const size_t block = static_cast<size_t>(FBlockSize);
+    const size_t block = static_cast<size_t>(blockSize_);
     // Whole blocks only, and never so many that one notification holds the
     // event loop for long with tiny blocks.
     const size_t blocks = std::clamp<size_t>(kUploadBatch / block, 1, kUploadBatchBlocks);
     const size_t batch = blocks * block;
-    if (FSendBuffer.size() < batch)
-        FSendBuffer.resize(batch);
+    if (sendBuffer_.size() < batch)
+        sendBuffer_.resize(batch);
     size_t have = 0;   // read ahead from the file
     size_t taken = 0;  // of those, announced and taken for sending
     bool readDone = false;
     for (size_t i = 0; i < blocks; ++i) {
         bool abort = false;
-        TriggerProgress(FByteCount + ResumeAt, abort);
-        if (i > 0 && (FLocalFd < 0 || FDataSocket->State() != wsConnected))
+        TriggerProgress(byteCount_ + ResumeAt, abort);
+        if (i > 0 && (localFd_ < 0 || dataSocket_->State() != wsConnected))
             return;  // a progress handler ended the transfer
         if (abort) {
             SendTaken(taken);
             TriggerDisplay("! Abort requested");
-            FDataSocket->Close();
+            dataSocket_->Close();
             return;
         }
-        if (FEofFlag || !FPutAccepted || !FDataConnected)
+        if (eofFlag_ || !putAccepted_ || !dataConnected_)
             break;
         if (taken == have) {
             if (readDone)
                 break;  // what the file had is all taken; the next notification finds its end
             ssize_t n;
             do
-                n = ::read(FLocalFd, FSendBuffer.data() + have, batch - have);
+                n = ::read(localFd_, sendBuffer_.data() + have, batch - have);
             while (n < 0 && errno == EINTR);
             if (n < 0) {
                 const int readError = errno;
                 SendTaken(taken);
                 TriggerDisplay("! Error reading file");
-                FLocalError = true;
-                FLocalErrorText = SystemWords(readError);
-                FDataSocket->Close();
+                localError_ = true;
+                localErrorText_ = SystemWords(readError);
+                dataSocket_->Close();
                 return;
             }
             if (n == 0) {
                 SendTaken(taken);
-                FEofFlag = true;
-                FDataSocket->Close();
+                eofFlag_ = true;
+                dataSocket_->Close();
                 return;
             }
             have += static_cast<size_t>(n);
@@ -762,7 +762,7 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
         }
         const size_t n = std::min(block, have - taken);
         taken += n;
-        FByteCount += static_cast<std::int64_t>(n);
+        byteCount_ += static_cast<std::int64_t>(n);
         if (i + 1 < blocks && taken == have && readDone)
             break;
     }
@@ -775,26 +775,26 @@ void TCustomFtpCli::SendTaken(size_t taken)
 {
     if (taken == 0)
         return;
-    if (FType != 'A') {
-        FDataSocket->Send(FSendBuffer.data(), static_cast<int>(taken));
+    if (type_ != 'A') {
+        dataSocket_->Send(sendBuffer_.data(), static_cast<int>(taken));
         return;
     }
-    FTextBuffer.clear();
-    FTextOut.Convert(FSendBuffer.data(), taken, FTextBuffer);
-    FDataSocket->Send(FTextBuffer.data(), static_cast<int>(FTextBuffer.size()));
+    textBuffer_.clear();
+    textOut_.Convert(sendBuffer_.data(), taken, textBuffer_);
+    dataSocket_->Send(textBuffer_.data(), static_cast<int>(textBuffer_.size()));
 }
 
 void TCustomFtpCli::UploadDiscard(std::uint16_t)
 {
     char sink[2048];
-    FDataSocket->Receive(sink, sizeof sink);
+    dataSocket_->Receive(sink, sizeof sink);
 }
 
 void TCustomFtpCli::UploadSecondReply()
 {
-    DisplayLine("< ", FLastResponse);
-    if (FStatusCode == 226 || FStatusCode == 250) {
-        FFileReceived = true;
+    DisplayLine("< ", lastResponse_);
+    if (statusCode_ == 226 || statusCode_ == 250) {
+        fileReceived_ = true;
         TransferCheckEnd();
         return;
     }
@@ -804,8 +804,8 @@ void TCustomFtpCli::UploadSecondReply()
 void TCustomFtpCli::UploadClosed(std::uint16_t error)
 {
     CloseLocalFile();
-    FDataClosed = true;
-    FDataError = error;
+    dataClosed_ = true;
+    dataError_ = error;
     TransferCheckEnd();
 }
 

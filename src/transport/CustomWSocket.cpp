@@ -53,7 +53,7 @@ int SaveErrno()
 // ---------------------------------------------------------------------------
 // Life cycle
 
-TCustomWSocket::TCustomWSocket() : FWindowHandle(std::make_unique<QObject>())
+TCustomWSocket::TCustomWSocket() : windowHandle_(std::make_unique<QObject>())
 {
     ++g_liveSockets;
     AssignDefaultValue();
@@ -61,7 +61,7 @@ TCustomWSocket::TCustomWSocket() : FWindowHandle(std::make_unique<QObject>())
 
 TCustomWSocket::~TCustomWSocket()
 {
-    FDestroying = true;
+    destroying_ = true;
     // The owner whose handlers these are is usually being torn down as well;
     // nothing may call back into it from here.
     OnDataAvailable = nullptr;
@@ -76,29 +76,29 @@ TCustomWSocket::~TCustomWSocket()
     OnBgException = nullptr;
     try {
         CancelDnsLookup();
-        if (FState != wsClosed)
+        if (state_ != wsClosed)
             Close();
     } catch (...) {
         // A destructor has nobody to report to.
     }
-    if (FHSocket != INVALID_SOCKET) {
+    if (hSocket_ != INVALID_SOCKET) {
         DropNotifiers();
-        ::close(FHSocket);
-        FHSocket = INVALID_SOCKET;
+        ::close(hSocket_);
+        hSocket_ = INVALID_SOCKET;
     }
     --g_liveSockets;
-    FBufList.clear();
+    bufList_.clear();
     DropNotifiers();
-    if (FDnsWatcher) {
-        FDnsWatcher->disconnect();
-        FDnsWatcher = nullptr;
+    if (dnsWatcher_) {
+        dnsWatcher_->disconnect();
+        dnsWatcher_ = nullptr;
     }
     // Messages still queued for this socket must never run; the endpoint may be
     // the one whose queued call is executing right now (Release), so it goes
     // through the event loop.
     if (QCoreApplication::instance()) {
-        QCoreApplication::removePostedEvents(FWindowHandle.get(), QEvent::MetaCall);
-        FWindowHandle.release()->deleteLater();
+        QCoreApplication::removePostedEvents(windowHandle_.get(), QEvent::MetaCall);
+        windowHandle_.release()->deleteLater();
     }
 }
 
@@ -106,29 +106,29 @@ void TCustomWSocket::AssignDefaultValue()
 {
     sin = sockaddr_in{};
     sin.sin_family = AF_INET;
-    FAddrFormat = AF_INET;
-    FPortAssigned = false;
-    FAddrAssigned = false;
-    FAddrResolved = false;
-    FPortResolved = false;
-    FProtoResolved = false;
-    FLocalPortResolved = false;
-    FProtoAssigned = true;
-    FProto = 6;
-    FProtoStr = "tcp";
-    FType = kStreamType;
-    FLocalPortStr = "0";
-    FLocalAddr = "0.0.0.0";
-    FLingerOnOff = wsLingerOn;
-    FLingerTimeout = 0;
-    FHSocket = INVALID_SOCKET;
-    FState = wsClosed;
+    addrFormat_ = AF_INET;
+    portAssigned_ = false;
+    addrAssigned_ = false;
+    addrResolved_ = false;
+    portResolved_ = false;
+    protoResolved_ = false;
+    localPortResolved_ = false;
+    protoAssigned_ = true;
+    proto_ = 6;
+    protoStr_ = "tcp";
+    type_ = kStreamType;
+    localPortStr_ = "0";
+    localAddr_ = "0.0.0.0";
+    lingerOnOff_ = wsLingerOn;
+    lingerTimeout_ = 0;
+    hSocket_ = INVALID_SOCKET;
+    state_ = wsClosed;
     bAllSent = true;
     bPaused = false;
-    FReadCount = 0;
-    FCloseInvoked = false;
-    FSelectEvent = 0;
-    FPendingConnectError = 0;
+    readCount_ = 0;
+    closeInvoked_ = false;
+    selectEvent_ = 0;
+    pendingConnectError_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -141,7 +141,7 @@ void TCustomWSocket::AssignEndpointPart(const char* Name, const std::string& Val
     const std::string s = WSocketTrim(Value);
     if (Assigned && s == Str)
         return;
-    if (FState != wsClosed) {
+    if (state_ != wsClosed) {
         RaiseException(std::string("Cannot change ") + Name + " if not closed");
         return;
     }
@@ -152,32 +152,32 @@ void TCustomWSocket::AssignEndpointPart(const char* Name, const std::string& Val
 
 void TCustomWSocket::SetAddr(const std::string& InAddr)
 {
-    AssignEndpointPart("Addr", InAddr, FAddrStr, FAddrResolved, FAddrAssigned);
+    AssignEndpointPart("Addr", InAddr, addrStr_, addrResolved_, addrAssigned_);
 }
 
 void TCustomWSocket::SetPort(const std::string& sPort)
 {
-    AssignEndpointPart("Port", sPort, FPortStr, FPortResolved, FPortAssigned);
+    AssignEndpointPart("Port", sPort, portStr_, portResolved_, portAssigned_);
 }
 
 void TCustomWSocket::SetProto(const std::string& sProto)
 {
-    AssignEndpointPart("Proto", sProto, FProtoStr, FProtoResolved, FProtoAssigned);
+    AssignEndpointPart("Proto", sProto, protoStr_, protoResolved_, protoAssigned_);
 }
 
 void TCustomWSocket::SetLocalPort(const std::string& sLocalPort)
 {
-    if (FState != wsClosed) {
+    if (state_ != wsClosed) {
         RaiseException("Cannot change LocalPort if not closed");
         return;
     }
-    FLocalPortStr = sLocalPort;
-    FLocalPortResolved = false;
+    localPortStr_ = sLocalPort;
+    localPortResolved_ = false;
 }
 
 void TCustomWSocket::SetLocalAddr(const std::string& sLocalAddr)
 {
-    if (FState != wsClosed) {
+    if (state_ != wsClosed) {
         RaiseException("Cannot change LocalAddr if not closed");
         return;
     }
@@ -186,12 +186,12 @@ void TCustomWSocket::SetLocalAddr(const std::string& sLocalAddr)
         RaiseException("SetLocalAddr(): Invalid IP address");
         return;
     }
-    FLocalAddr = value;
+    localAddr_ = value;
 }
 
 TSocketSendFlags TCustomWSocket::SendFlags()
 {
-    switch (FSendFlags) {
+    switch (sendFlags_) {
     case 0:
         return wsSendNormal;
     case MSG_OOB:
@@ -206,10 +206,10 @@ void TCustomWSocket::SetSendFlags(TSocketSendFlags Value)
 {
     switch (Value) {
     case wsSendNormal:
-        FSendFlags = 0;
+        sendFlags_ = 0;
         break;
     case wsSendUrgent:
-        FSendFlags = MSG_OOB;  // 1, the Windows Sockets value
+        sendFlags_ = MSG_OOB;  // 1, the Windows Sockets value
         break;
     default:
         RaiseException("Invalid SendFlags");
@@ -219,13 +219,13 @@ void TCustomWSocket::SetSendFlags(TSocketSendFlags Value)
 
 void TCustomWSocket::SetBufSize(int Value)
 {
-    FBufSize = Value <= 0 ? TBuffer::DefaultSize : Value;
+    bufSize_ = Value <= 0 ? TBuffer::DefaultSize : Value;
 }
 
 int TCustomWSocket::BufferedByteCount() const
 {
     int total = 0;
-    for (const auto& b : FBufList)
+    for (const auto& b : bufList_)
         total += b->DataCount();
     return total;
 }
@@ -239,14 +239,14 @@ void TCustomWSocket::SocketError(const std::string& Name)
     const std::string line =
         "Error " + std::to_string(e) + " in function " + Name + "\r\n" + WSocketErrorDesc(e);
     if (e == wsa::WSAECONNRESET || e == wsa::WSAENOTCONN) {
-        if (FHSocket != INVALID_SOCKET) {
+        if (hSocket_ != INVALID_SOCKET) {
             DropNotifiers();
-            ::close(FHSocket);
+            ::close(hSocket_);
         }
-        FHSocket = INVALID_SOCKET;
+        hSocket_ = INVALID_SOCKET;
         ChangeState(wsClosed);
     }
-    FLastError = e;
+    lastError_ = e;
     RaiseException(line);
 }
 
@@ -341,9 +341,9 @@ void TCustomWSocket::TriggerError()
 
 void TCustomWSocket::ChangeState(TSocketState NewState)
 {
-    const TSocketState old = FState;
-    FState = NewState;
-    if (FHSocket != INVALID_SOCKET && FSelectEvent != 0)
+    const TSocketState old = state_;
+    state_ = NewState;
+    if (hSocket_ != INVALID_SOCKET && selectEvent_ != 0)
         UpdateNotifiers();
     TriggerChangeState(old, NewState);
 }
@@ -353,29 +353,29 @@ void TCustomWSocket::ChangeState(TSocketState NewState)
 
 void TCustomWSocket::ResolveParameters()
 {
-    if (!FProtoResolved) {
-        FProto = WSocketResolveProto(FProtoStr);
-        FType = FProto == kIpProtoUdp ? kDatagramType : kStreamType;
-        FProtoResolved = true;
+    if (!protoResolved_) {
+        proto_ = WSocketResolveProto(protoStr_);
+        type_ = proto_ == kIpProtoUdp ? kDatagramType : kStreamType;
+        protoResolved_ = true;
     }
-    if (!FPortResolved) {
-        sin.sin_port = htons(WSocketResolvePort(FPortStr, FProtoStr));
-        FPortResolved = true;
+    if (!portResolved_) {
+        sin.sin_port = htons(WSocketResolvePort(portStr_, protoStr_));
+        portResolved_ = true;
     }
-    if (!FLocalPortResolved) {
-        FLocalPortNum = WSocketResolvePort(FLocalPortStr, FProtoStr);
-        FLocalPortResolved = true;
+    if (!localPortResolved_) {
+        localPortNum_ = WSocketResolvePort(localPortStr_, protoStr_);
+        localPortResolved_ = true;
     }
-    if (!FAddrResolved) {
-        FIpv6 = WSocketIsIPv6(FAddrStr);
-        if (FIpv6) {
+    if (!addrResolved_) {
+        ipv6_ = WSocketIsIPv6(addrStr_);
+        if (ipv6_) {
             sin6 = sockaddr_in6{};
             sin6.sin6_family = AF_INET6;
-            inet_pton(AF_INET6, FAddrStr.substr(0, FAddrStr.find('%')).c_str(), &sin6.sin6_addr);
+            inet_pton(AF_INET6, addrStr_.substr(0, addrStr_.find('%')).c_str(), &sin6.sin6_addr);
         } else {
-            sin.sin_addr.s_addr = WSocketResolveHost(FAddrStr);
+            sin.sin_addr.s_addr = WSocketResolveHost(addrStr_);
         }
-        FAddrResolved = true;
+        addrResolved_ = true;
     }
     sin.sin_family = AF_INET;
     sin6.sin6_port = sin.sin_port;
@@ -383,7 +383,7 @@ void TCustomWSocket::ResolveParameters()
 
 const sockaddr* TCustomWSocket::RemoteAddress(socklen_t& len) const
 {
-    if (FIpv6) {
+    if (ipv6_) {
         len = sizeof sin6;
         return reinterpret_cast<const sockaddr*>(&sin6);
     }
@@ -393,77 +393,77 @@ const sockaddr* TCustomWSocket::RemoteAddress(socklen_t& len) const
 
 void TCustomWSocket::Connect()
 {
-    if (FHSocket != INVALID_SOCKET && FState != wsClosed) {
+    if (hSocket_ != INVALID_SOCKET && state_ != wsClosed) {
         RaiseException("Connect: Socket already in use");
         return;
     }
-    if (!FPortAssigned) {
+    if (!portAssigned_) {
         RaiseException("Connect: No Port Specified");
         return;
     }
-    if (!FAddrAssigned) {
+    if (!addrAssigned_) {
         RaiseException("Connect: No IP Address Specified");
         return;
     }
-    if (!FProtoAssigned) {
+    if (!protoAssigned_) {
         RaiseException("Connect: No Protocol Specified");
         return;
     }
     if (!ResolveAndOpenHandle("Connect (socket)"))
         return;
-    FPendingConnectError = 0;
+    pendingConnectError_ = 0;
     ChangeState(wsOpened);
 
-    if (FType == kStreamType) {
+    if (type_ == kStreamType) {
         int one = 1;
-        if (::setsockopt(FHSocket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) < 0) {
+        if (::setsockopt(hSocket_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) < 0) {
             SaveErrno();
             SocketError("setsockopt(SO_REUSEADDR)");
             return;
         }
         SetLingerOption();
-        if (FHSocket == INVALID_SOCKET)
+        if (hSocket_ == INVALID_SOCKET)
             return;
-        if (::setsockopt(FHSocket, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one) < 0) {
+        if (::setsockopt(hSocket_, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one) < 0) {
             SaveErrno();
             SocketError("setsockopt(SO_KEEPALIVE)");
             return;
         }
-        if (FLocalPortNum != 0 || FLocalAddr != "0.0.0.0")
+        if (localPortNum_ != 0 || localAddr_ != "0.0.0.0")
             BindSocket();
     } else {
         BindSocket();
         if (sin.sin_addr.s_addr == INADDR_BROADCAST) {
             int one = 1;
-            if (::setsockopt(FHSocket, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) < 0) {
+            if (::setsockopt(hSocket_, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) < 0) {
                 SaveErrno();
                 SocketError("setsockopt(SO_BROADCAST)");
                 return;
             }
         }
     }
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return;
 
     WSAASyncSelect(FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE);
 
-    if (FType == kStreamType) {
+    if (type_ == kStreamType) {
         socklen_t len = 0;
         const sockaddr* remote = RemoteAddress(len);
-        const int rc = ::connect(FHSocket, remote, len);
+        const int rc = ::connect(hSocket_, remote, len);
         if (rc == 0 || errno == EINPROGRESS || errno == EAGAIN) {
             ChangeState(wsConnecting);
         } else if (IsAsyncConnectError(errno)) {
             // Reported the way Windows Sockets does: through the
             // connect notification, after Connect has returned.
-            FPendingConnectError = static_cast<uint16_t>(platform::socketErrorFromErrno(errno));
+            pendingConnectError_ = static_cast<uint16_t>(platform::socketErrorFromErrno(errno));
             ChangeState(wsConnecting);
             TWSocketMessage msg;
             msg.Kind = TWSocketMessage::wmSelect;
-            msg.Handle = FHSocket;
-            msg.Serial = FSerial;
+            msg.Handle = hSocket_;
+            msg.Serial = serial_;
             msg.Events = FD_CONNECT;
-            msg.Error = FPendingConnectError;
+            msg.Error = pendingConnectError_;
             PostMessageToSelf(msg);
         } else {
             SaveErrno();
@@ -478,14 +478,14 @@ void TCustomWSocket::Connect()
 
 void TCustomWSocket::BindSocket()
 {
-    if (FIpv6) {
+    if (ipv6_) {
         sockaddr_in6 local6{};
         local6.sin6_family = AF_INET6;
         local6.sin6_addr = in6addr_any;
-        if (WSocketIsIPv6(FLocalAddr))
-            inet_pton(AF_INET6, FLocalAddr.c_str(), &local6.sin6_addr);
-        local6.sin6_port = htons(FLocalPortNum);
-        if (::bind(FHSocket, reinterpret_cast<const sockaddr*>(&local6), sizeof local6) < 0) {
+        if (WSocketIsIPv6(localAddr_))
+            inet_pton(AF_INET6, localAddr_.c_str(), &local6.sin6_addr);
+        local6.sin6_port = htons(localPortNum_);
+        if (::bind(hSocket_, reinterpret_cast<const sockaddr*>(&local6), sizeof local6) < 0) {
             const int e = SaveErrno();
             RaiseExceptionFmt("winsock.bind failed, error #%d", e);
         }
@@ -494,25 +494,25 @@ void TCustomWSocket::BindSocket()
     sockaddr_in local{};
     local.sin_family = AF_INET;
     try {
-        local.sin_addr.s_addr = WSocketResolveHost(FLocalAddr);
+        local.sin_addr.s_addr = WSocketResolveHost(localAddr_);
     } catch (const ESocketException& E) {
         RaiseException(E.Message());
         return;
     }
-    local.sin_port = htons(FLocalPortNum);
-    if (::bind(FHSocket, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
+    local.sin_port = htons(localPortNum_);
+    if (::bind(hSocket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) < 0) {
         const int e = SaveErrno();
         RaiseExceptionFmt("winsock.bind failed, error #%d", e);
         return;
     }
     socklen_t len = sizeof local;
-    if (::getsockname(FHSocket, reinterpret_cast<sockaddr*>(&local), &len) < 0) {
+    if (::getsockname(hSocket_, reinterpret_cast<sockaddr*>(&local), &len) < 0) {
         const int e = SaveErrno();
         RaiseExceptionFmt("winsock.getsockname failed, error #%d", e);
         return;
     }
-    FLocalPortNum = ntohs(local.sin_port);
-    FLocalPortStr = std::to_string(FLocalPortNum);
+    localPortNum_ = ntohs(local.sin_port);
+    localPortStr_ = std::to_string(localPortNum_);
 }
 
 // Resolves Addr, Port and Proto and opens a fresh non-blocking handle of the
@@ -527,33 +527,33 @@ bool TCustomWSocket::ResolveAndOpenHandle(const char* SocketCall)
     }
 
     DeleteBufferedData();
-    const int type = FType == kDatagramType ? SOCK_DGRAM : SOCK_STREAM;
-    const TSocket h = ::socket(FIpv6 ? AF_INET6 : AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, FProto);
+    const int type = type_ == kDatagramType ? SOCK_DGRAM : SOCK_STREAM;
+    const TSocket h = ::socket(ipv6_ ? AF_INET6 : AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, proto_);
     if (h < 0) {
         SaveErrno();
         SocketError(SocketCall);
         return false;
     }
-    FHSocket = h;
-    ++FSerial;
-    FSelectEvent = 0;
-    FReadArmed = true;
+    hSocket_ = h;
+    ++serial_;
+    selectEvent_ = 0;
+    readArmed_ = true;
     return true;
 }
 
 void TCustomWSocket::Listen()
 {
-    if (!FPortAssigned) {
+    if (!portAssigned_) {
         platform::setLastSocketError(wsa::WSAEINVAL);
         SocketError("listen: port not assigned");
         return;
     }
-    if (!FProtoAssigned) {
+    if (!protoAssigned_) {
         platform::setLastSocketError(wsa::WSAEINVAL);
         SocketError("listen: protocol not assigned");
         return;
     }
-    if (!FAddrAssigned) {
+    if (!addrAssigned_) {
         platform::setLastSocketError(wsa::WSAEINVAL);
         SocketError("listen: address not assigned");
         return;
@@ -564,7 +564,7 @@ void TCustomWSocket::Listen()
 
     socklen_t bindLen = 0;
     const sockaddr* bindAddress = RemoteAddress(bindLen);
-    if (::bind(FHSocket, bindAddress, bindLen) < 0) {
+    if (::bind(hSocket_, bindAddress, bindLen) < 0) {
         SaveErrno();
         // The handle must not outlive a failed bind, whoever hears of it.
         try {
@@ -578,43 +578,43 @@ void TCustomWSocket::Listen()
     }
     ChangeState(wsBound);
 
-    if (FType == kDatagramType) {
+    if (type_ == kDatagramType) {
         ChangeState(wsListening);
         ChangeState(wsConnected);
         TriggerSessionConnected(0);
     } else {
-        if (::listen(FHSocket, 5) < 0) {
+        if (::listen(hSocket_, 5) < 0) {
             SaveErrno();
             SocketError("Listen");
             return;
         }
         ChangeState(wsListening);
     }
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return;
     WSAASyncSelect(FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE);
 }
 
 TSocket TCustomWSocket::Accept()
 {
-    if (FState != wsListening) {
+    if (state_ != wsListening) {
         platform::setLastSocketError(wsa::WSAEINVAL);
         SocketError("not a listening socket");
         return INVALID_SOCKET;
     }
     socklen_t len = sizeof sin;
-    FASocket = ::accept4(FHSocket, reinterpret_cast<sockaddr*>(&sin), &len,
+    aSocket_ = ::accept4(hSocket_, reinterpret_cast<sockaddr*>(&sin), &len,
                          SOCK_NONBLOCK | SOCK_CLOEXEC);
     // The next incoming connection may be announced again.
-    FReadArmed = true;
+    readArmed_ = true;
     UpdateNotifiers();
-    if (FASocket < 0) {
-        FASocket = INVALID_SOCKET;
+    if (aSocket_ < 0) {
+        aSocket_ = INVALID_SOCKET;
         SaveErrno();
         SocketError("Accept");
         return INVALID_SOCKET;
     }
-    return FASocket;
+    return aSocket_;
 }
 
 void TCustomWSocket::Dup(TSocket NewHSocket)
@@ -624,10 +624,10 @@ void TCustomWSocket::Dup(TSocket NewHSocket)
         SocketError("Dup");
         return;
     }
-    if (FHSocket != INVALID_SOCKET) {
+    if (hSocket_ != INVALID_SOCKET) {
         DropNotifiers();
-        const int rc = ::close(FHSocket);
-        FHSocket = INVALID_SOCKET;
+        const int rc = ::close(hSocket_);
+        hSocket_ = INVALID_SOCKET;
         if (rc < 0 && errno != EINTR) {
             SaveErrno();
             SocketError("Dup (closesocket)");
@@ -635,16 +635,16 @@ void TCustomWSocket::Dup(TSocket NewHSocket)
         }
         ChangeState(wsClosed);
     }
-    FHSocket = NewHSocket;
-    ++FSerial;
-    FSelectEvent = 0;
-    FReadArmed = true;
-    FPendingConnectError = 0;
-    const int fl = ::fcntl(FHSocket, F_GETFL);
+    hSocket_ = NewHSocket;
+    ++serial_;
+    selectEvent_ = 0;
+    readArmed_ = true;
+    pendingConnectError_ = 0;
+    const int fl = ::fcntl(hSocket_, F_GETFL);
     if (fl >= 0 && !(fl & O_NONBLOCK))
-        ::fcntl(FHSocket, F_SETFL, fl | O_NONBLOCK);
+        ::fcntl(hSocket_, F_SETFL, fl | O_NONBLOCK);
     SetLingerOption();
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return;
     WSAASyncSelect(FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE);
     ChangeState(wsConnected);
@@ -676,8 +676,8 @@ void TCustomWSocket::Abort()
 {
     CancelDnsLookup();
     DeleteBufferedData();
-    if (FState == wsConnected && FType == kStreamType && FHSocket != INVALID_SOCKET) {
-        FLingerOnOff = wsLingerOff;
+    if (state_ == wsConnected && type_ == kStreamType && hSocket_ != INVALID_SOCKET) {
+        lingerOnOff_ = wsLingerOff;
         SetLingerOption();
     }
     InternalClose(false, 0);
@@ -685,36 +685,36 @@ void TCustomWSocket::Abort()
 
 void TCustomWSocket::Shutdown(int How)
 {
-    if (FHSocket != INVALID_SOCKET)
-        ::shutdown(FHSocket, How);
+    if (hSocket_ != INVALID_SOCKET)
+        ::shutdown(hSocket_, How);
 }
 
 void TCustomWSocket::InternalClose(bool bShut, uint16_t Error)
 {
-    if (FHSocket == INVALID_SOCKET) {
-        if (FState != wsClosed) {
+    if (hSocket_ == INVALID_SOCKET) {
+        if (state_ != wsClosed) {
             ChangeState(wsClosed);
             AssignDefaultValue();
         }
         return;
     }
-    if (FState == wsClosed)
+    if (state_ == wsClosed)
         return;
 
     if (bShut)
-        ::shutdown(FHSocket, SHUT_WR);
+        ::shutdown(hSocket_, SHUT_WR);
 
     DropNotifiers();
-    if (FLingerOnOff == wsLingerOn && FLingerTimeout > 0) {
+    if (lingerOnOff_ == wsLingerOn && lingerTimeout_ > 0) {
         // A lingering close would block this thread until the peer has
         // acknowledged everything; the kernel delivers the data just as well
         // after a close that returns at once.
         linger li{0, 0};
-        ::setsockopt(FHSocket, SOL_SOCKET, SO_LINGER, &li, sizeof li);
+        ::setsockopt(hSocket_, SOL_SOCKET, SO_LINGER, &li, sizeof li);
     }
-    const int rc = ::close(FHSocket);
+    const int rc = ::close(hSocket_);
     const int closeErrno = errno;
-    FHSocket = INVALID_SOCKET;
+    hSocket_ = INVALID_SOCKET;
     if (rc < 0 && closeErrno != EINTR && closeErrno != EINPROGRESS) {
         platform::setLastSocketErrorFromErrno(closeErrno);
         SocketError("Disconnect (closesocket)");
@@ -722,28 +722,28 @@ void TCustomWSocket::InternalClose(bool bShut, uint16_t Error)
     }
 
     ChangeState(wsClosed);
-    const uint64_t serial = FSerial;
-    if (!FDestroying && !FCloseInvoked) {
-        FCloseInvoked = true;
+    const uint64_t serial = serial_;
+    if (!destroying_ && !closeInvoked_) {
+        closeInvoked_ = true;
         TriggerSessionClosed(Error);
     }
     // A handler that already opened the next connection keeps its settings.
-    if (FSerial == serial && FHSocket == INVALID_SOCKET)
+    if (serial_ == serial && hSocket_ == INVALID_SOCKET)
         AssignDefaultValue();
 }
 
 void TCustomWSocket::SetLingerOption()
 {
-    if (FLingerOnOff == wsLingerNoSet)
+    if (lingerOnOff_ == wsLingerNoSet)
         return;
-    if (FHSocket == INVALID_SOCKET) {
+    if (hSocket_ == INVALID_SOCKET) {
         RaiseException("Cannot set linger option at this time");
         return;
     }
     linger li{};
-    li.l_onoff = FLingerOnOff == wsLingerOn ? 1 : 0;
-    li.l_linger = static_cast<uint16_t>(FLingerTimeout);
-    if (::setsockopt(FHSocket, SOL_SOCKET, SO_LINGER, &li, sizeof li) < 0) {
+    li.l_onoff = lingerOnOff_ == wsLingerOn ? 1 : 0;
+    li.l_linger = static_cast<uint16_t>(lingerTimeout_);
+    if (::setsockopt(hSocket_, SOL_SOCKET, SO_LINGER, &li, sizeof li) < 0) {
         SaveErrno();
         SocketError("setsockopt(SO_LINGER)");
     }
@@ -754,12 +754,12 @@ void TCustomWSocket::SetLingerOption()
 
 void TCustomWSocket::DeleteBufferedData()
 {
-    FBufList.clear();
+    bufList_.clear();
 }
 
 bool TCustomWSocket::HasUnsentData() const
 {
-    for (const auto& b : FBufList)
+    for (const auto& b : bufList_)
         if (b->DataCount() > 0)
             return true;
     return false;
@@ -769,12 +769,12 @@ void TCustomWSocket::PutDataInSendBuffer(const void* Data, int Len)
 {
     const char* p = static_cast<const char*>(Data);
     int remaining = Len;
-    if (FBufList.empty())
-        FBufList.push_back(std::make_unique<TBuffer>(FBufSize));
+    if (bufList_.empty())
+        bufList_.push_back(std::make_unique<TBuffer>(bufSize_));
     while (remaining > 0) {
-        const int taken = FBufList.back()->Write(p, remaining);
+        const int taken = bufList_.back()->Write(p, remaining);
         if (taken == 0) {
-            FBufList.push_back(std::make_unique<TBuffer>(FBufSize));
+            bufList_.push_back(std::make_unique<TBuffer>(bufSize_));
             continue;
         }
         p += taken;
@@ -785,11 +785,11 @@ void TCustomWSocket::PutDataInSendBuffer(const void* Data, int Len)
 int TCustomWSocket::RealSend(const void* Data, int Len)
 {
     ssize_t r;
-    if (FType == kDatagramType)
-        r = ::sendto(FHSocket, Data, static_cast<size_t>(Len), FSendFlags | MSG_NOSIGNAL,
+    if (type_ == kDatagramType)
+        r = ::sendto(hSocket_, Data, static_cast<size_t>(Len), sendFlags_ | MSG_NOSIGNAL,
                      reinterpret_cast<const sockaddr*>(&sin), sizeof sin);
     else
-        r = ::send(FHSocket, Data, static_cast<size_t>(Len), FSendFlags | MSG_NOSIGNAL);
+        r = ::send(hSocket_, Data, static_cast<size_t>(Len), sendFlags_ | MSG_NOSIGNAL);
     if (r < 0) {
         SaveErrno();
         return -1;
@@ -805,7 +805,7 @@ void TCustomWSocket::SendFailed(int err)
 {
     if (err == wsa::WSAECONNRESET || err == wsa::WSAENOTSOCK || err == wsa::WSAENOTCONN ||
         err == wsa::WSAEINVAL || err == wsa::WSAECONNABORTED) {
-        FCloseInvoked = true;
+        closeInvoked_ = true;
         Close();
         TriggerSessionClosed(static_cast<uint16_t>(err));
         return;
@@ -816,15 +816,15 @@ void TCustomWSocket::SendFailed(int err)
 
 void TCustomWSocket::TryToSend()
 {
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return;
-    if (FBufList.empty()) {
+    if (bufList_.empty()) {
         bAllSent = true;
         UpdateNotifiers();
         return;
     }
     for (;;) {
-        TBuffer* chunk = FBufList.front().get();
+        TBuffer* chunk = bufList_.front().get();
         int len = 0;
         const char* data = chunk->Peek(len);
         if (len > 0) {
@@ -843,8 +843,8 @@ void TCustomWSocket::TryToSend()
             SendFailed(err);
             return;
         }
-        if (FBufList.size() > 1) {
-            FBufList.pop_front();
+        if (bufList_.size() > 1) {
+            bufList_.pop_front();
             continue;
         }
         bAllSent = true;
@@ -855,7 +855,7 @@ void TCustomWSocket::TryToSend()
 
 int TCustomWSocket::Send(const void* Data, int Len)
 {
-    if (FState != wsConnected) {
+    if (state_ != wsConnected) {
         platform::setLastSocketError(wsa::WSAENOTCONN);
         SocketError("Send");
         return -1;
@@ -870,7 +870,7 @@ int TCustomWSocket::Send(const void* Data, int Len)
         // the caller and only what it does not take is copied: a transfer
         // then moves its data without a copy of its own. Datagrams keep going
         // through the buffer, which cuts them into packets of its size.
-        if (FType != kDatagramType && !HasUnsentData()) {
+        if (type_ != kDatagramType && !HasUnsentData()) {
             const int sent = RealSend(p, left);
             if (sent > 0) {
                 p += sent;
@@ -888,12 +888,12 @@ int TCustomWSocket::Send(const void* Data, int Len)
             PutDataInSendBuffer(p, left);
     }
     TryToSend();
-    if (bAllSent && FHSocket != INVALID_SOCKET) {
+    if (bAllSent && hSocket_ != INVALID_SOCKET) {
         // OnDataSent comes later, through the normal dispatch.
         TWSocketMessage msg;
         msg.Kind = TWSocketMessage::wmSelect;
-        msg.Handle = FHSocket;
-        msg.Serial = FSerial;
+        msg.Handle = hSocket_;
+        msg.Serial = serial_;
         msg.Events = FD_WRITE;
         PostMessageToSelf(msg);
     }
@@ -907,11 +907,11 @@ int TCustomWSocket::SendStr(const std::string& Str)
 
 int TCustomWSocket::SendTo(const sockaddr_in& Dest, int DestLen, const void* Data, int Len)
 {
-    const ssize_t r = ::sendto(FHSocket, Data, static_cast<size_t>(Len > 0 ? Len : 0),
-                               FSendFlags | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&Dest),
+    const ssize_t r = ::sendto(hSocket_, Data, static_cast<size_t>(Len > 0 ? Len : 0),
+                               sendFlags_ | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&Dest),
                                static_cast<socklen_t>(DestLen));
     if (r < 0) {
-        FLastError = SaveErrno();
+        lastError_ = SaveErrno();
         return -1;
     }
     if (r > 0 && OnSendData)
@@ -921,9 +921,9 @@ int TCustomWSocket::SendTo(const sockaddr_in& Dest, int DestLen, const void* Dat
 
 void TCustomWSocket::Flush()
 {
-    while (FHSocket != INVALID_SOCKET && !bAllSent) {
+    while (hSocket_ != INVALID_SOCKET && !bAllSent) {
         TryToSend();
-        if (FHSocket == INVALID_SOCKET || bAllSent)
+        if (hSocket_ == INVALID_SOCKET || bAllSent)
             break;
         MessagePumpWaiting(50);
     }
@@ -934,10 +934,10 @@ void TCustomWSocket::Flush()
 
 int TCustomWSocket::GetRcvdCount()
 {
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return 0;
     int count = 0;
-    if (::ioctl(FHSocket, FIONREAD, &count) < 0) {
+    if (::ioctl(hSocket_, FIONREAD, &count) < 0) {
         SaveErrno();
         return -1;
     }
@@ -946,9 +946,9 @@ int TCustomWSocket::GetRcvdCount()
 
 void TCustomWSocket::NoteReceiveCall()
 {
-    ++FRecvCalls;
-    if (!FReadArmed) {
-        FReadArmed = true;
+    ++recvCalls_;
+    if (!readArmed_) {
+        readArmed_ = true;
         UpdateNotifiers();
     }
 }
@@ -956,11 +956,11 @@ void TCustomWSocket::NoteReceiveCall()
 int TCustomWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
 {
     NoteReceiveCall();
-    if (FHSocket == INVALID_SOCKET) {
+    if (hSocket_ == INVALID_SOCKET) {
         platform::setLastSocketError(wsa::WSAENOTSOCK);
         return -1;
     }
-    const ssize_t r = ::recv(FHSocket, Buffer, static_cast<size_t>(BufferSize > 0 ? BufferSize : 0),
+    const ssize_t r = ::recv(hSocket_, Buffer, static_cast<size_t>(BufferSize > 0 ? BufferSize : 0),
                              Flags);
     if (r < 0) {
         SaveErrno();
@@ -972,9 +972,9 @@ int TCustomWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
 int TCustomWSocket::DoRecvFrom(TSocket Handle, void* Buffer, int BufferSize, int Flags,
                                sockaddr_in& From, int& FromLen)
 {
-    ++FRecvCalls;
-    if (!FReadArmed) {
-        FReadArmed = true;
+    ++recvCalls_;
+    if (!readArmed_) {
+        readArmed_ = true;
         UpdateNotifiers();
     }
     socklen_t len = static_cast<socklen_t>(FromLen > 0 ? FromLen : sizeof From);
@@ -992,9 +992,9 @@ int TCustomWSocket::Receive(void* Buffer, int BufferSize)
 {
     const int r = DoRecv(Buffer, BufferSize, 0);
     if (r < 0)
-        FLastError = platform::lastSocketError();
+        lastError_ = platform::lastSocketError();
     else
-        FReadCount += r;
+        readCount_ += r;
     return r;
 }
 
@@ -1017,16 +1017,16 @@ std::string TCustomWSocket::ReceiveStr()
 
 int TCustomWSocket::ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen)
 {
-    if (FHSocket == INVALID_SOCKET) {
+    if (hSocket_ == INVALID_SOCKET) {
         platform::setLastSocketError(wsa::WSAENOTSOCK);
-        FLastError = wsa::WSAENOTSOCK;
+        lastError_ = wsa::WSAENOTSOCK;
         return -1;
     }
-    const int r = DoRecvFrom(FHSocket, Buffer, BufferSize, 0, From, FromLen);
+    const int r = DoRecvFrom(hSocket_, Buffer, BufferSize, 0, From, FromLen);
     if (r < 0)
-        FLastError = platform::lastSocketError();
+        lastError_ = platform::lastSocketError();
     else
-        FReadCount += r;
+        readCount_ += r;
     return r;
 }
 
@@ -1035,12 +1035,12 @@ int TCustomWSocket::ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From,
 
 int TCustomWSocket::GetPeerName(sockaddr_in& Name, int& NameLen)
 {
-    if (FState != wsConnected) {
+    if (state_ != wsConnected) {
         platform::setLastSocketError(wsa::WSAENOTCONN);
         return -1;
     }
     socklen_t len = static_cast<socklen_t>(NameLen > 0 ? NameLen : sizeof Name);
-    if (::getpeername(FHSocket, reinterpret_cast<sockaddr*>(&Name), &len) < 0) {
+    if (::getpeername(hSocket_, reinterpret_cast<sockaddr*>(&Name), &len) < 0) {
         SaveErrno();
         return -1;
     }
@@ -1051,7 +1051,7 @@ int TCustomWSocket::GetPeerName(sockaddr_in& Name, int& NameLen)
 int TCustomWSocket::GetSockName(sockaddr_in& Name, int& NameLen)
 {
     socklen_t len = static_cast<socklen_t>(NameLen > 0 ? NameLen : sizeof Name);
-    if (::getsockname(FHSocket, reinterpret_cast<sockaddr*>(&Name), &len) < 0) {
+    if (::getsockname(hSocket_, reinterpret_cast<sockaddr*>(&Name), &len) < 0) {
         SaveErrno();
         return -1;
     }
@@ -1061,11 +1061,11 @@ int TCustomWSocket::GetSockName(sockaddr_in& Name, int& NameLen)
 
 std::string TCustomWSocket::GetPeerAddr()
 {
-    if (FState != wsConnected)
+    if (state_ != wsConnected)
         return "error";
     sockaddr_storage peer{};
     socklen_t len = sizeof peer;
-    if (::getpeername(FHSocket, reinterpret_cast<sockaddr*>(&peer), &len) < 0) {
+    if (::getpeername(hSocket_, reinterpret_cast<sockaddr*>(&peer), &len) < 0) {
         SaveErrno();
         SocketError("GetPeerName");
         return "error";
@@ -1075,18 +1075,18 @@ std::string TCustomWSocket::GetPeerAddr()
 
 std::string TCustomWSocket::GetXAddr()
 {
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return "error";
     sockaddr_storage local{};
     socklen_t len = sizeof local;
-    if (::getsockname(FHSocket, reinterpret_cast<sockaddr*>(&local), &len) < 0)
+    if (::getsockname(hSocket_, reinterpret_cast<sockaddr*>(&local), &len) < 0)
         return "error";
     return WSocketAddrToStr(reinterpret_cast<const sockaddr*>(&local));
 }
 
 std::string TCustomWSocket::GetPeerPort()
 {
-    if (FState != wsConnected)
+    if (state_ != wsConnected)
         return "error";
     sockaddr_in peer{};
     int len = sizeof peer;
@@ -1099,11 +1099,11 @@ std::string TCustomWSocket::GetPeerPort()
 
 std::string TCustomWSocket::GetXPort()
 {
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return "error";
     sockaddr_storage local{};
     socklen_t len = sizeof local;
-    if (::getsockname(FHSocket, reinterpret_cast<sockaddr*>(&local), &len) < 0)
+    if (::getsockname(hSocket_, reinterpret_cast<sockaddr*>(&local), &len) < 0)
         return "error";
     // The port sits at the same place in both families' addresses.
     return std::to_string(ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port));
@@ -1127,10 +1127,10 @@ void TCustomWSocket::Resume()
 void TCustomWSocket::MessagePump()
 {
     if (QCoreApplication::closingDown()) {
-        FTerminated = true;
+        terminated_ = true;
         return;
     }
-    if (!FMultiThreaded) {
+    if (!multiThreaded_) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return;
     }
@@ -1141,7 +1141,7 @@ void TCustomWSocket::MessagePump()
         return;
     for (int round = 0; round < 1000; ++round) {
         if (QThread::currentThread()->isInterruptionRequested() || QCoreApplication::closingDown()) {
-            FTerminated = true;
+            terminated_ = true;
             return;
         }
         if (!dispatcher->processEvents(QEventLoop::AllEvents))
@@ -1152,7 +1152,7 @@ void TCustomWSocket::MessagePump()
 void TCustomWSocket::MessagePumpWaiting(int MaxWaitMs)
 {
     if (QCoreApplication::closingDown()) {
-        FTerminated = true;
+        terminated_ = true;
         return;
     }
     // The timer bounds the wait; whatever arrives first ends it.
@@ -1165,12 +1165,12 @@ void TCustomWSocket::MessagePumpWaiting(int MaxWaitMs)
 
 void TCustomWSocket::WaitForClose()
 {
-    while (FHSocket != INVALID_SOCKET && FState != wsClosed) {
+    while (hSocket_ != INVALID_SOCKET && state_ != wsClosed) {
         MessagePumpWaiting(50);
-        if (FHSocket == INVALID_SOCKET || FState == wsClosed)
+        if (hSocket_ == INVALID_SOCKET || state_ == wsClosed)
             break;
         int count = 0;
-        if (::ioctl(FHSocket, FIONREAD, &count) == 0 && count > 0)
+        if (::ioctl(hSocket_, FIONREAD, &count) == 0 && count > 0)
             TriggerDataAvailable(0);
     }
 }

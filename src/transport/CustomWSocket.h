@@ -80,7 +80,7 @@ protected:
     virtual void TriggerDnsLookupDone(uint16_t Error);
     virtual void TriggerError();
     virtual int DoRecv(void* Buffer, int BufferSize, int Flags);
-    virtual int DoRecvFrom(TSocket FHSocket, void* Buffer, int BufferSize, int Flags,
+    virtual int DoRecvFrom(TSocket Handle, void* Buffer, int BufferSize, int Flags,
                            sockaddr_in& From, int& FromLen);
 
 public:
@@ -127,53 +127,53 @@ public:
     virtual void MessagePump();
 
     // ---- properties ----
-    TSocket HSocket() const { return FHSocket; }
+    TSocket HSocket() const { return hSocket_; }
     void SetHSocket(TSocket Value) { Dup(Value); }
-    TSocketState State() const { return FState; }
+    TSocketState State() const { return state_; }
 
-    std::string Addr() const { return FAddrStr; }
+    std::string Addr() const { return addrStr_; }
     void SetAddr(const std::string& InAddr);
-    std::string Port() const { return FPortStr; }
-    std::string Proto() const { return FProtoStr; }
-    std::string LocalAddr() const { return FLocalAddr; }
+    std::string Port() const { return portStr_; }
+    std::string Proto() const { return protoStr_; }
+    std::string LocalAddr() const { return localAddr_; }
     void SetLocalAddr(const std::string& sLocalAddr);
-    std::string LocalPort() const { return FLocalPortStr; }
+    std::string LocalPort() const { return localPortStr_; }
     void SetLocalPort(const std::string& sLocalPort);
 
     std::string PeerAddr() { return GetPeerAddr(); }
     std::string PeerPort() { return GetPeerPort(); }
     int RcvdCount() { return GetRcvdCount(); }
 
-    std::string DnsResult() const { return FDnsResult; }
-    const std::vector<std::string>& DnsResultList() const { return FDnsResultList; }
+    std::string DnsResult() const { return dnsResult_; }
+    const std::vector<std::string>& DnsResultList() const { return dnsResultList_; }
 
-    int LastError() const { return FLastError; }
-    int ReadCount() const { return FReadCount; }
+    int LastError() const { return lastError_; }
+    int ReadCount() const { return readCount_; }
     // No data waits in the send buffer.
     bool AllSent() const { return bAllSent; }
     // Bytes waiting in the send buffer.
     int BufferedByteCount() const;
 
-    TSocketLingerOnOff LingerOnOff() const { return FLingerOnOff; }
-    void SetLingerOnOff(TSocketLingerOnOff Value) { FLingerOnOff = Value; }
-    int LingerTimeout() const { return FLingerTimeout; }
-    void SetLingerTimeout(int Value) { FLingerTimeout = Value; }
+    TSocketLingerOnOff LingerOnOff() const { return lingerOnOff_; }
+    void SetLingerOnOff(TSocketLingerOnOff Value) { lingerOnOff_ = Value; }
+    int LingerTimeout() const { return lingerTimeout_; }
+    void SetLingerTimeout(int Value) { lingerTimeout_ = Value; }
 
     TSocketSendFlags SendFlags();
     void SetSendFlags(TSocketSendFlags Value);
 
-    bool MultiThreaded() const { return FMultiThreaded; }
-    void SetMultiThreaded(bool Value) { FMultiThreaded = Value; }
-    TWSocketOptions ComponentOptions() const { return FComponentOptions; }
-    void SetComponentOptions(TWSocketOptions Value) { FComponentOptions = Value; }
+    bool MultiThreaded() const { return multiThreaded_; }
+    void SetMultiThreaded(bool Value) { multiThreaded_ = Value; }
+    TWSocketOptions ComponentOptions() const { return componentOptions_; }
+    void SetComponentOptions(TWSocketOptions Value) { componentOptions_ = Value; }
 
     // Size of each new chunk of the send buffer (default 1514).
-    int BufSize() const { return FBufSize; }
+    int BufSize() const { return bufSize_; }
     void SetBufSize(int Value);
 
     bool Paused() const { return bPaused; }
-    bool Terminated() const { return FTerminated; }
-    void SetTerminated(bool Value) { FTerminated = Value; }
+    bool Terminated() const { return terminated_; }
+    void SetTerminated(bool Value) { terminated_ = Value; }
 
     // ---- events ----
     TDataAvailable OnDataAvailable;
@@ -211,60 +211,60 @@ protected:
     void DispatchMessage(const TWSocketMessage& Msg);
     // Runs the event loop once, waiting at most MaxWaitMs for something to arrive.
     void MessagePumpWaiting(int MaxWaitMs);
-    bool Destroying() const { return FDestroying; }
+    bool Destroying() const { return destroying_; }
     // Bookkeeping of every receive, also one that a layer serves from bytes it
     // holds itself: re-arms the read notification and tells the read loop
     // that the handler took something.
     void NoteReceiveCall();
 
     // ---- fields ----
-    TSocket FHSocket = INVALID_SOCKET;
-    TSocketState FState = wsClosed;
-    std::string FAddrStr;
-    bool FAddrAssigned = false;
-    bool FAddrResolved = false;
-    uint32_t FAddrValue = 0;  // network order
-    std::string FPortStr;
-    bool FPortAssigned = false;
-    bool FPortResolved = false;
-    uint16_t FPortNum = 0;    // host order
-    std::string FProtoStr = "tcp";
-    bool FProtoAssigned = true;
-    bool FProtoResolved = false;
-    int FProto = 6;
-    int FType = 1;            // 1 stream, 2 datagram
-    int FAddrFormat = 2;      // AF_INET
-    std::string FLocalAddr = "0.0.0.0";
-    std::string FLocalPortStr = "0";
-    bool FLocalPortResolved = false;
-    uint16_t FLocalPortNum = 0;
+    TSocket hSocket_ = INVALID_SOCKET;
+    TSocketState state_ = wsClosed;
+    std::string addrStr_;
+    bool addrAssigned_ = false;
+    bool addrResolved_ = false;
+    uint32_t addrValue_ = 0;  // network order
+    std::string portStr_;
+    bool portAssigned_ = false;
+    bool portResolved_ = false;
+    uint16_t portNum_ = 0;    // host order
+    std::string protoStr_ = "tcp";
+    bool protoAssigned_ = true;
+    bool protoResolved_ = false;
+    int proto_ = 6;
+    int type_ = 1;            // 1 stream, 2 datagram
+    int addrFormat_ = 2;      // AF_INET
+    std::string localAddr_ = "0.0.0.0";
+    std::string localPortStr_ = "0";
+    bool localPortResolved_ = false;
+    uint16_t localPortNum_ = 0;
     sockaddr_in sin{};
     // An IPv6 literal as Addr: the socket is of that family and uses sin6.
     sockaddr_in6 sin6{};
-    bool FIpv6 = false;
+    bool ipv6_ = false;
     const sockaddr* RemoteAddress(socklen_t& len) const;
-    TSocketLingerOnOff FLingerOnOff = wsLingerOn;
-    int FLingerTimeout = 0;
-    int FSendFlags = 0;
-    bool FMultiThreaded = false;
-    TWSocketOptions FComponentOptions;
-    std::string FDnsResult;
-    std::vector<std::string> FDnsResultList;
-    int FDnsLookupHandle = 0;
-    bool FDnsLookupCompletedEarly = false;
-    TWSocketMessage FDnsLookupEarlyMessage;
-    int FLastError = 0;
-    int FReadCount = 0;
-    std::deque<std::unique_ptr<TBuffer>> FBufList;
-    int FBufSize = TBuffer::DefaultSize;
+    TSocketLingerOnOff lingerOnOff_ = wsLingerOn;
+    int lingerTimeout_ = 0;
+    int sendFlags_ = 0;
+    bool multiThreaded_ = false;
+    TWSocketOptions componentOptions_;
+    std::string dnsResult_;
+    std::vector<std::string> dnsResultList_;
+    int dnsLookupHandle_ = 0;
+    bool dnsLookupCompletedEarly_ = false;
+    TWSocketMessage dnsLookupEarlyMessage_;
+    int lastError_ = 0;
+    int readCount_ = 0;
+    std::deque<std::unique_ptr<TBuffer>> bufList_;
+    int bufSize_ = TBuffer::DefaultSize;
     bool bAllSent = true;
-    bool FCloseInvoked = false;
+    bool closeInvoked_ = false;
     bool bPaused = false;
-    bool FTerminated = false;
-    bool FDestroying = false;
-    TSocket FASocket = INVALID_SOCKET;
-    uint32_t FSelectEvent = 0;
-    uint64_t FSerial = 0;  // bumped whenever a new handle is adopted
+    bool terminated_ = false;
+    bool destroying_ = false;
+    TSocket aSocket_ = INVALID_SOCKET;
+    uint32_t selectEvent_ = 0;
+    uint64_t serial_ = 0;  // bumped whenever a new handle is adopted
 
 private:
     void EnsureEndpoint();
@@ -284,13 +284,13 @@ private:
     void ResolveParameters();
     bool ResolveAndOpenHandle(const char* SocketCall);
 
-    std::unique_ptr<QObject> FWindowHandle;  // the notification endpoint
-    QSocketNotifier* FReadNotifier = nullptr;   // children of FWindowHandle
-    QSocketNotifier* FWriteNotifier = nullptr;
-    QObject* FDnsWatcher = nullptr;             // the outstanding lookup, child of FWindowHandle
-    bool FReadArmed = true;                     // no read notification until the next receive
-    int FNextDnsHandle = 0;
-    TSocket FNotifierHandle = INVALID_SOCKET;
-    uint16_t FPendingConnectError = 0;      // connect failed at once; reported by a posted message
-    uint64_t FRecvCalls = 0;                // receives so far (the read loop watches it)
+    std::unique_ptr<QObject> windowHandle_;  // the notification endpoint
+    QSocketNotifier* readNotifier_ = nullptr;   // children of windowHandle_
+    QSocketNotifier* writeNotifier_ = nullptr;
+    QObject* dnsWatcher_ = nullptr;             // the outstanding lookup, child of windowHandle_
+    bool readArmed_ = true;                     // no read notification until the next receive
+    int nextDnsHandle_ = 0;
+    TSocket notifierHandle_ = INVALID_SOCKET;
+    uint16_t pendingConnectError_ = 0;      // connect failed at once; reported by a posted message
+    uint64_t recvCalls_ = 0;                // receives so far (the read loop watches it)
 };

@@ -21,18 +21,18 @@ TCustomLineWSocket::TCustomLineWSocket() = default;
 
 void TCustomLineWSocket::SetLineMode(bool Value)
 {
-    if (FLineMode == Value)
+    if (lineMode_ == Value)
         return;
-    FLineMode = Value;
+    lineMode_ = Value;
     // The waiting bytes are looked at afresh in the new mode.
-    FLineLength = 0;
-    FScanFrom = 0;
-    if (FRcvCnt > 0 && FHSocket != INVALID_SOCKET) {
+    lineLength_ = 0;
+    scanFrom_ = 0;
+    if (rcvCnt_ > 0 && hSocket_ != INVALID_SOCKET) {
         TWSocketMessage msg;
         msg.Kind = TWSocketMessage::wmUser;
         msg.Param = kLineModeChanged;
-        msg.Handle = FHSocket;
-        msg.Serial = FSerial;
+        msg.Handle = hSocket_;
+        msg.Serial = serial_;
         PostMessageToSelf(msg);
     }
 }
@@ -43,12 +43,12 @@ void TCustomLineWSocket::WndProc(const TWSocketMessage& Msg)
         TCustomSocksWSocket::WndProc(Msg);
         return;
     }
-    if (Msg.Serial != FSerial)
+    if (Msg.Serial != serial_)
         return;  // meant for a connection that has ended
-    while (FRcvCnt > 0) {
-        const int before = FRcvCnt;
+    while (rcvCnt_ > 0) {
+        const int before = rcvCnt_;
         TriggerDataAvailable(0);
-        if (FRcvCnt >= before)
+        if (rcvCnt_ >= before)
             break;  // nothing taken (a partial line waits for its end)
     }
 }
@@ -62,12 +62,12 @@ void TCustomLineWSocket::AssignDefaultValue()
 
 void TCustomLineWSocket::FreeArea()
 {
-    std::vector<char>().swap(FRcvBuf);
-    FRcvStart = 0;
-    FRcvCnt = 0;
-    FLineLength = 0;
-    FScanFrom = 0;
-    FEditColumn = 0;
+    std::vector<char>().swap(rcvBuf_);
+    rcvStart_ = 0;
+    rcvCnt_ = 0;
+    lineLength_ = 0;
+    scanFrom_ = 0;
+    editColumn_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -75,21 +75,21 @@ void TCustomLineWSocket::FreeArea()
 
 int TCustomLineWSocket::GetRcvdCount()
 {
-    if (FLineMode)
-        return FLineLength;
-    if (FRcvCnt > 0)
-        return FRcvCnt;
+    if (lineMode_)
+        return lineLength_;
+    if (rcvCnt_ > 0)
+        return rcvCnt_;
     return TCustomSocksWSocket::GetRcvdCount();
 }
 
 int TCustomLineWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
 {
     int available = 0;
-    if (FLineMode && FLineLength > 0)
-        available = FLineLength;
-    else if (!FLineMode && FRcvCnt > 0)
-        available = FRcvCnt;
-    else if (FLineMode && !FLineEnd.empty() && !SocksNegotiating()) {
+    if (lineMode_ && lineLength_ > 0)
+        available = lineLength_;
+    else if (!lineMode_ && rcvCnt_ > 0)
+        available = rcvCnt_;
+    else if (lineMode_ && !lineEnd_.empty() && !SocksNegotiating()) {
         // No line now: reading the system's bytes here would hand them out
         // unsplit, ahead of the bytes that wait for their line end.
         platform::setLastSocketError(platform::wsa::WSAEWOULDBLOCK);
@@ -101,34 +101,34 @@ int TCustomLineWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
     const int n = std::min(std::max(BufferSize, 0), available);
     std::memcpy(Buffer, AreaBegin(), static_cast<size_t>(n));
     DropFront(n);
-    FLineLength = std::max(0, FLineLength - n);
+    lineLength_ = std::max(0, lineLength_ - n);
     return n;
 }
 
 void TCustomLineWSocket::DropFront(int Count)
 {
-    FRcvStart += Count;
-    FRcvCnt -= Count;
-    FScanFrom = std::max(0, FScanFrom - Count);
-    if (FRcvCnt == 0)
-        FRcvStart = 0;
+    rcvStart_ += Count;
+    rcvCnt_ -= Count;
+    scanFrom_ = std::max(0, scanFrom_ - Count);
+    if (rcvCnt_ == 0)
+        rcvStart_ = 0;
 }
 
 // Room for Count more bytes behind the waiting ones, plus the closing zero.
 void TCustomLineWSocket::ReserveBehind(int Count)
 {
-    const size_t needed = static_cast<size_t>(FRcvCnt) + static_cast<size_t>(Count) + 1;
-    if (FRcvStart > 0 && FRcvStart + needed > FRcvBuf.size()) {
-        std::memmove(FRcvBuf.data(), AreaBegin(), static_cast<size_t>(FRcvCnt));
-        FRcvStart = 0;
+    const size_t needed = static_cast<size_t>(rcvCnt_) + static_cast<size_t>(Count) + 1;
+    if (rcvStart_ > 0 && rcvStart_ + needed > rcvBuf_.size()) {
+        std::memmove(rcvBuf_.data(), AreaBegin(), static_cast<size_t>(rcvCnt_));
+        rcvStart_ = 0;
     }
-    if (FRcvStart + needed > FRcvBuf.size())
-        FRcvBuf.resize(std::max(FRcvStart + needed, FRcvBuf.size() * 2));
+    if (rcvStart_ + needed > rcvBuf_.size())
+        rcvBuf_.resize(std::max(rcvStart_ + needed, rcvBuf_.size() * 2));
 }
 
 bool TCustomLineWSocket::TriggerDataAvailable(uint16_t Error)
 {
-    if (!FLineMode || FLineEnd.empty() || SocksNegotiating())
+    if (!lineMode_ || lineEnd_.empty() || SocksNegotiating())
         return TCustomSocksWSocket::TriggerDataAvailable(Error);
     ReadIntoArea();
     DeliverLines();
@@ -140,35 +140,35 @@ void TCustomLineWSocket::ReadIntoArea()
     const int readable = TCustomSocksWSocket::GetRcvdCount();
     // Beyond the bound the peer's bytes stay with the system until the
     // waiting ones have been taken.
-    const int room = FLineLimit - FRcvCnt;
+    const int room = lineLimit_ - rcvCnt_;
     if (readable <= 0 || room <= 0)
         return;
     const int wanted = std::min(readable, room);
     ReserveBehind(wanted);
-    int got = TCustomSocksWSocket::DoRecv(AreaBegin() + FRcvCnt, wanted, 0);
+    int got = TCustomSocksWSocket::DoRecv(AreaBegin() + rcvCnt_, wanted, 0);
     if (got <= 0)
         return;
-    AreaBegin()[FRcvCnt + got] = '\0';
-    const int searchBack = static_cast<int>(FLineEnd.size()) - 1;
-    if (FLineEdit) {
+    AreaBegin()[rcvCnt_ + got] = '\0';
+    const int searchBack = static_cast<int>(lineEnd_.size()) - 1;
+    if (lineEdit_) {
         EditLine(got);  // may shorten the waiting bytes too
-    } else if (FLineEcho && FState == wsConnected) {
-        Send(AreaBegin() + FRcvCnt, got);
+    } else if (lineEcho_ && state_ == wsConnected) {
+        Send(AreaBegin() + rcvCnt_, got);
     }
-    FScanFrom = std::min(FScanFrom, std::max(0, FRcvCnt - searchBack));
-    FRcvCnt += got;
+    scanFrom_ = std::min(scanFrom_, std::max(0, rcvCnt_ - searchBack));
+    rcvCnt_ += got;
 }
 
 int TCustomLineWSocket::FindLineEnd() const
 {
-    const int m = static_cast<int>(FLineEnd.size());
-    const char* area = FRcvBuf.data() + FRcvStart;
-    for (int p = FScanFrom; p + m <= FRcvCnt; ++p) {
-        const void* hit = std::memchr(area + p, FLineEnd[0], static_cast<size_t>(FRcvCnt - m - p + 1));
+    const int m = static_cast<int>(lineEnd_.size());
+    const char* area = rcvBuf_.data() + rcvStart_;
+    for (int p = scanFrom_; p + m <= rcvCnt_; ++p) {
+        const void* hit = std::memchr(area + p, lineEnd_[0], static_cast<size_t>(rcvCnt_ - m - p + 1));
         if (!hit)
             return -1;
         p = static_cast<int>(static_cast<const char*>(hit) - area);
-        if (std::memcmp(area + p, FLineEnd.data(), static_cast<size_t>(m)) == 0)
+        if (std::memcmp(area + p, lineEnd_.data(), static_cast<size_t>(m)) == 0)
             return p;
     }
     return -1;
@@ -176,56 +176,56 @@ int TCustomLineWSocket::FindLineEnd() const
 
 void TCustomLineWSocket::DeliverLines()
 {
-    const uint64_t serial = FSerial;
-    while (FLineMode && !FLineEnd.empty()) {
-        if (FLineLength == 0) {
+    const uint64_t serial = serial_;
+    while (lineMode_ && !lineEnd_.empty()) {
+        if (lineLength_ == 0) {
             const int p = FindLineEnd();
             if (p >= 0) {
-                FLineLength = p + static_cast<int>(FLineEnd.size());
-            } else if (FRcvCnt >= FLineLimit) {
-                FLineLength = FLineLimit;  // a line without end, cut at the bound
-                FEditColumn = 0;
+                lineLength_ = p + static_cast<int>(lineEnd_.size());
+            } else if (rcvCnt_ >= lineLimit_) {
+                lineLength_ = lineLimit_;  // a line without end, cut at the bound
+                editColumn_ = 0;
             } else {
                 // Only a marker cut by the end of the bytes can still start here.
-                FScanFrom = std::max(0, FRcvCnt - static_cast<int>(FLineEnd.size()) + 1);
+                scanFrom_ = std::max(0, rcvCnt_ - static_cast<int>(lineEnd_.size()) + 1);
                 return;
             }
-            FLineReceivedFlag = true;
+            lineReceivedFlag_ = true;
         }
         if (!OfferLine(serial))
             return;
-        FScanFrom = 0;
+        scanFrom_ = 0;
     }
 }
 
 bool TCustomLineWSocket::OfferLine(uint64_t Serial)
 {
-    while (FLineMode && FLineLength > 0) {
+    while (lineMode_ && lineLength_ > 0) {
         if (!OnDataAvailable) {
-            DropFront(FLineLength);  // nobody to take it
-            FLineLength = 0;
+            DropFront(lineLength_);  // nobody to take it
+            lineLength_ = 0;
             break;
         }
-        const int before = FLineLength;
+        const int before = lineLength_;
         TCustomSocksWSocket::TriggerDataAvailable(0);
-        if (FSerial != Serial)
+        if (serial_ != Serial)
             return false;
         // A handler that takes nothing is offered the line again with the
         // next data, not in a loop that never ends.
-        if (FLineLength == before)
+        if (lineLength_ == before)
             return false;
     }
-    return FLineLength == 0;
+    return lineLength_ == 0;
 }
 
 void TCustomLineWSocket::EditLine(int& Len)
 {
-    char* fresh = AreaBegin() + FRcvCnt;
+    char* fresh = AreaBegin() + rcvCnt_;
     const std::string input(fresh, static_cast<size_t>(Len));
-    const int m = static_cast<int>(FLineEnd.size());
+    const int m = static_cast<int>(lineEnd_.size());
     std::string edited;
     std::string echo;
-    int kept = FRcvCnt;  // waiting bytes that survive the backspaces
+    int kept = rcvCnt_;  // waiting bytes that survive the backspaces
     int lowest = kept;
     // The edited line so far ends with the marker (it may start in the waiting bytes).
     auto endsWithMarker = [&] {
@@ -234,44 +234,44 @@ void TCustomLineWSocket::EditLine(int& Len)
         for (int i = 0; i < m; ++i) {
             const int pos = kept + static_cast<int>(edited.size()) - m + i;
             const char c = pos < kept ? AreaBegin()[pos] : edited[static_cast<size_t>(pos - kept)];
-            if (c != FLineEnd[static_cast<size_t>(i)])
+            if (c != lineEnd_[static_cast<size_t>(i)])
                 return false;
         }
         return true;
     };
     for (char c : input) {
         if (c == kBackspace) {
-            if (FEditColumn > 0) {
+            if (editColumn_ > 0) {
                 if (!edited.empty())
                     edited.pop_back();
                 else
                     lowest = --kept;
-                --FEditColumn;
+                --editColumn_;
                 echo += "\b \b";
             }
         } else if (c == kTab) {
             do {
                 edited += ' ';
                 echo += ' ';
-                ++FEditColumn;
-            } while (FEditColumn % kTabWidth != 0);
+                ++editColumn_;
+            } while (editColumn_ % kTabWidth != 0);
         } else {
             edited += c;
             echo += c;
-            ++FEditColumn;
+            ++editColumn_;
             if (endsWithMarker())
-                FEditColumn = 0;
+                editColumn_ = 0;
         }
     }
-    if (FLineEcho && !echo.empty() && FState == wsConnected)
+    if (lineEcho_ && !echo.empty() && state_ == wsConnected)
         Send(echo.data(), static_cast<int>(echo.size()));
-    FRcvCnt = kept;
+    rcvCnt_ = kept;
     ReserveBehind(static_cast<int>(edited.size()));
-    std::memcpy(AreaBegin() + FRcvCnt, edited.data(), edited.size());
-    AreaBegin()[FRcvCnt + static_cast<int>(edited.size())] = '\0';
+    std::memcpy(AreaBegin() + rcvCnt_, edited.data(), edited.size());
+    AreaBegin()[rcvCnt_ + static_cast<int>(edited.size())] = '\0';
     Len = static_cast<int>(edited.size());
     // A marker may now end where a backspace reached.
-    FScanFrom = std::min(FScanFrom, std::max(0, lowest - m + 1));
+    scanFrom_ = std::min(scanFrom_, std::max(0, lowest - m + 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -279,13 +279,13 @@ void TCustomLineWSocket::EditLine(int& Len)
 
 void TCustomLineWSocket::TriggerSessionClosed(uint16_t Error)
 {
-    FLineReceivedFlag = true;
-    if (FLineMode && FRcvCnt > 0) {
+    lineReceivedFlag_ = true;
+    if (lineMode_ && rcvCnt_ > 0) {
         DeliverLines();
         // What came without a line end is the last line.
-        if (FLineMode && FRcvCnt > 0) {
-            FLineLength = FRcvCnt;
-            OfferLine(FSerial);
+        if (lineMode_ && rcvCnt_ > 0) {
+            lineLength_ = rcvCnt_;
+            OfferLine(serial_);
         }
     }
     FreeArea();

@@ -40,24 +40,24 @@ protected:
     void TriggerSessionClosed(uint16_t Error) override;
 
 public:
-    bool LineMode() const { return FLineMode; }
-    std::string LineEnd() const { return FLineEnd; }
-    void SetLineEnd(const std::string& Value) { FLineEnd = Value; }
-    bool LineEcho() const { return FLineEcho; }
-    void SetLineEcho(bool Value) { FLineEcho = Value; }
-    bool LineEdit() const { return FLineEdit; }
-    void SetLineEdit(bool Value) { FLineEdit = Value; }
-    int LineLimit() const { return FLineLimit; }
-    void SetLineLimit(int Bytes) { FLineLimit = Bytes > 0 ? Bytes : kDefaultLineLimit; }
+    bool LineMode() const { return lineMode_; }
+    std::string LineEnd() const { return lineEnd_; }
+    void SetLineEnd(const std::string& Value) { lineEnd_ = Value; }
+    bool LineEcho() const { return lineEcho_; }
+    void SetLineEcho(bool Value) { lineEcho_ = Value; }
+    bool LineEdit() const { return lineEdit_; }
+    void SetLineEdit(bool Value) { lineEdit_ = Value; }
+    int LineLimit() const { return lineLimit_; }
+    void SetLineLimit(int Bytes) { lineLimit_ = Bytes > 0 ? Bytes : kDefaultLineLimit; }
     // A line was found (or the session closed) since the flag was cleared.
-    bool LineReceived() const { return FLineReceivedFlag; }
-    void ClearLineReceived() { FLineReceivedFlag = false; }
+    bool LineReceived() const { return lineReceivedFlag_; }
+    void ClearLineReceived() { lineReceivedFlag_ = false; }
 
 protected:
-    bool FLineMode = false;
-    std::string FLineEnd = "\r\n";
-    bool FLineEcho = false;
-    bool FLineEdit = false;
+    bool lineMode_ = false;
+    std::string lineEnd_ = "\r\n";
+    bool lineEcho_ = false;
+    bool lineEdit_ = false;
 
 private:
     void ReadIntoArea();
@@ -69,14 +69,14 @@ private:
     void DropFront(int Count);
     void ReserveBehind(int Count);
     void FreeArea();
-    char* AreaBegin() { return FRcvBuf.data() + FRcvStart; }
+    char* AreaBegin() { return rcvBuf_.data() + rcvStart_; }
 
-    std::vector<char> FRcvBuf;  // the receive area
-    int FRcvStart = 0;          // first waiting byte in the area
-    int FRcvCnt = 0;            // waiting bytes
-    int FLineLength = 0;        // bytes of the line offered now (0: none)
-    int FScanFrom = 0;          // where the next line-end search starts (from FRcvStart)
-    int FEditColumn = 0;        // position in the line being edited
-    int FLineLimit = kDefaultLineLimit;
-    bool FLineReceivedFlag = false;
+    std::vector<char> rcvBuf_;  // the receive area
+    int rcvStart_ = 0;          // first waiting byte in the area
+    int rcvCnt_ = 0;            // waiting bytes
+    int lineLength_ = 0;        // bytes of the line offered now (0: none)
+    int scanFrom_ = 0;          // where the next line-end search starts (from rcvStart_)
+    int editColumn_ = 0;        // position in the line being edited
+    int lineLimit_ = kDefaultLineLimit;
+    bool lineReceivedFlag_ = false;
 };

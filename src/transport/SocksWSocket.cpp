@@ -60,25 +60,25 @@ void TCustomSocksWSocket::TriggerSocksConnected(uint16_t Error)
 
 void TCustomSocksWSocket::SetSocksPort(const std::string& sPort)
 {
-    if (FState != wsClosed) {
+    if (state_ != wsClosed) {
         RaiseException("Can't change socks port if not closed");
         return;
     }
-    FSocksPort = WSocketTrim(sPort);
+    socksPort_ = WSocketTrim(sPort);
 }
 
 void TCustomSocksWSocket::SetSocksServer(const std::string& sServer)
 {
-    if (FState != wsClosed) {
+    if (state_ != wsClosed) {
         RaiseException("Can't change socks server if not closed");
         return;
     }
-    FSocksServer = WSocketTrim(sServer);
+    socksServer_ = WSocketTrim(sServer);
 }
 
 void TCustomSocksWSocket::SetSocksLevel(const std::string& NewValue)
 {
-    if (FState != wsClosed) {
+    if (state_ != wsClosed) {
         RaiseException("Can't change socks level if not closed");
         return;
     }
@@ -89,7 +89,7 @@ void TCustomSocksWSocket::SetSocksLevel(const std::string& NewValue)
     std::string upper = NewValue;
     for (auto& c : upper)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    FSocksLevel = upper;
+    socksLevel_ = upper;
 }
 
 void TCustomSocksWSocket::TriggerSocksError(int Error, const std::string& Msg)
@@ -109,13 +109,13 @@ void TCustomSocksWSocket::TriggerSocksAuthState(TSocksAuthState AuthState)
 void TCustomSocksWSocket::AssignDefaultValue()
 {
     TCustomWSocket::AssignDefaultValue();
-    FSocksState = 0;
-    FSocksServer.clear();
-    FSocksPort.clear();
-    FSocksLevel.assign(1, '5');
-    FSocksRcvdCnt = 0;
-    FSocksRcvdPtr = 0;
-    FRcvCnt = 0;
+    socksState_ = 0;
+    socksServer_.clear();
+    socksPort_.clear();
+    socksLevel_.assign(1, '5');
+    socksRcvdCnt_ = 0;
+    socksRcvdPtr_ = 0;
+    rcvCnt_ = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -123,53 +123,53 @@ void TCustomSocksWSocket::AssignDefaultValue()
 
 void TCustomSocksWSocket::Connect()
 {
-    if (FSocksServer.empty() || !FPortAssigned || !FAddrAssigned) {
+    if (socksServer_.empty() || !portAssigned_ || !addrAssigned_) {
         // Direct, or missing parameters that the plain connect reports.
         TCustomWSocket::Connect();
         return;
     }
-    if (platform::LowerCase(FProtoStr) != "tcp") {
+    if (platform::LowerCase(protoStr_) != "tcp") {
         RaiseException("tcp is the only protocol supported thru socks server");
         return;
     }
     // The requests carry these in one length byte each; refused here rather
     // than cut short on the wire.
-    const bool level5 = FSocksLevel == "5";
-    if ((level5 || FSocksLevel == "4A") && FAddrStr.size() > kMaxSocksField) {
+    const bool level5 = socksLevel_ == "5";
+    if ((level5 || socksLevel_ == "4A") && addrStr_.size() > kMaxSocksField) {
         RaiseException("Destination name too long for the socks server");
         return;
     }
-    if (FSocksUsercode.size() > kMaxSocksField || FSocksPassword.size() > kMaxSocksField ||
-        FSocksUsercode.find('\0') != std::string::npos || FAddrStr.find('\0') != std::string::npos) {
+    if (socksUsercode_.size() > kMaxSocksField || socksPassword_.size() > kMaxSocksField ||
+        socksUsercode_.find('\0') != std::string::npos || addrStr_.find('\0') != std::string::npos) {
         RaiseException("Socks user code or password too long or not valid");
         return;
     }
     uint32_t serverAddr = 0;
     uint16_t serverPort = 0;
     try {
-        FSocksDestPort = WSocketResolvePort(FPortStr, "tcp");
-        serverAddr = WSocketResolveHost(FSocksServer);
-        serverPort = WSocketResolvePort(FSocksPort, "tcp");
+        socksDestPort_ = WSocketResolvePort(portStr_, "tcp");
+        serverAddr = WSocketResolveHost(socksServer_);
+        serverPort = WSocketResolvePort(socksPort_, "tcp");
     } catch (const ESocketException& E) {
         RaiseException(E.Message());
         return;
     }
-    FSocksDestAddr = FAddrStr;
+    socksDestAddr_ = addrStr_;
     // The plain connect takes these as already resolved and goes to the proxy.
     sin.sin_addr.s_addr = serverAddr;
     sin.sin_port = htons(serverPort);
-    FAddrResolved = true;
-    FPortResolved = true;
-    FSocksState = 1;
-    FRcvCnt = 0;
-    FSocksRcvdCnt = 0;
-    FSocksRcvdPtr = 0;
-    FBoundAddr.clear();
-    FBoundPort.clear();
+    addrResolved_ = true;
+    portResolved_ = true;
+    socksState_ = 1;
+    rcvCnt_ = 0;
+    socksRcvdCnt_ = 0;
+    socksRcvdPtr_ = 0;
+    boundAddr_.clear();
+    boundPort_.clear();
     auto undo = [this] {
-        FSocksState = 0;
-        FAddrResolved = false;
-        FPortResolved = false;
+        socksState_ = 0;
+        addrResolved_ = false;
+        portResolved_ = false;
     };
     try {
         TCustomWSocket::Connect();
@@ -177,13 +177,13 @@ void TCustomSocksWSocket::Connect()
         undo();
         throw;
     }
-    if (FHSocket == INVALID_SOCKET && FState == wsClosed)
+    if (hSocket_ == INVALID_SOCKET && state_ == wsClosed)
         undo();
 }
 
 void TCustomSocksWSocket::Listen()
 {
-    if (!FSocksServer.empty()) {
+    if (!socksServer_.empty()) {
         RaiseException("Listening is not supported thru socks server");
         return;
     }
@@ -192,32 +192,32 @@ void TCustomSocksWSocket::Listen()
 
 void TCustomSocksWSocket::TriggerSessionConnected(uint16_t Error)
 {
-    if (FSocksState != 1) {
+    if (socksState_ != 1) {
         TCustomWSocket::TriggerSessionConnected(Error);
         return;
     }
     // The TCP connection to the proxy, not yet to the destination.
     TriggerSocksConnected(Error);
     if (Error != 0) {
-        FSocksState = 0;
+        socksState_ = 0;
         TCustomWSocket::TriggerSessionConnected(Error);
         return;
     }
-    if (FHSocket == INVALID_SOCKET || FSocksState != 1)
+    if (hSocket_ == INVALID_SOCKET || socksState_ != 1)
         return;  // the handler closed the socket
-    if (FSocksLevel[0] == '4') {
+    if (socksLevel_[0] == '4') {
         SendConnectRequest();
         return;
     }
-    FSocksMethod = FSocksAuthentication == socksAuthenticateUsercode ? kMethodUserPassword : kMethodNone;
-    SendSocksBytes(std::string{5, 1, static_cast<char>(FSocksMethod)});
+    socksMethod_ = socksAuthentication_ == socksAuthenticateUsercode ? kMethodUserPassword : kMethodNone;
+    SendSocksBytes(std::string{5, 1, static_cast<char>(socksMethod_)});
 }
 
 // Negotiation bytes go straight out: the user has not seen the connection
 // yet and must not hear of their sending.
 void TCustomSocksWSocket::SendSocksBytes(const std::string& Bytes)
 {
-    if (FHSocket == INVALID_SOCKET)
+    if (hSocket_ == INVALID_SOCKET)
         return;
     bAllSent = false;
     PutDataInSendBuffer(Bytes.data(), static_cast<int>(Bytes.size()));
@@ -226,43 +226,43 @@ void TCustomSocksWSocket::SendSocksBytes(const std::string& Bytes)
 
 void TCustomSocksWSocket::SendAuthentication()
 {
-    FSocksState = 2;
+    socksState_ = 2;
     TriggerSocksAuthState(authStart);
-    if (FSocksState != 2)
+    if (socksState_ != 2)
         return;  // the handler closed the socket
-    SendSocksBytes('\x01' + LengthPrefixed(FSocksUsercode) + LengthPrefixed(FSocksPassword));
+    SendSocksBytes('\x01' + LengthPrefixed(socksUsercode_) + LengthPrefixed(socksPassword_));
 }
 
 void TCustomSocksWSocket::SendConnectRequest()
 {
-    FSocksState = 3;
+    socksState_ = 3;
     ClearReply();
     std::string request;
-    if (FSocksLevel[0] == '4') {
-        request = std::string{4, 1} + PortBytes(FSocksDestPort);
-        if (FSocksLevel == "4A") {
+    if (socksLevel_[0] == '4') {
+        request = std::string{4, 1} + PortBytes(socksDestPort_);
+        if (socksLevel_ == "4A") {
             request += std::string{0, 0, 0, 1};
         } else {
             uint32_t dest = 0;
             try {
-                dest = WSocketResolveHost(FSocksDestAddr);
+                dest = WSocketResolveHost(socksDestAddr_);
             } catch (const std::exception& E) {
-                FSocksState = 0;
+                socksState_ = 0;
                 TriggerSocksError(socksHostResolutionFailed, std::string("ESocketException ") + E.what());
                 InternalClose(true, socksHostResolutionFailed);
                 return;
             }
             request.append(reinterpret_cast<const char*>(&dest), 4);  // network order already
         }
-        request += FSocksUsercode;
+        request += socksUsercode_;
         request += '\0';
-        if (FSocksLevel == "4A") {
-            request += FSocksDestAddr;
+        if (socksLevel_ == "4A") {
+            request += socksDestAddr_;
             request += '\0';
         }
     } else {
         // The name form even for a dotted address: the proxy decides how to reach it.
-        request = std::string{5, 1, 0, 3} + LengthPrefixed(FSocksDestAddr) + PortBytes(FSocksDestPort);
+        request = std::string{5, 1, 0, 3} + LengthPrefixed(socksDestAddr_) + PortBytes(socksDestPort_);
     }
     SendSocksBytes(request);
 }
@@ -272,7 +272,7 @@ void TCustomSocksWSocket::SendConnectRequest()
 
 bool TCustomSocksWSocket::TriggerDataAvailable(uint16_t Error)
 {
-    if (FSocksState == 0)
+    if (socksState_ == 0)
         return TCustomWSocket::TriggerDataAvailable(Error);
     if (Error != 0) {
         SocksError(Error, "data receive error");
@@ -280,7 +280,7 @@ bool TCustomSocksWSocket::TriggerDataAvailable(uint16_t Error)
     }
     if (!ReceiveReplyBytes())
         return true;
-    switch (FSocksState) {
+    switch (socksState_) {
     case 1:
         ProcessMethodChoice();
         break;
@@ -299,13 +299,13 @@ bool TCustomSocksWSocket::TriggerDataAvailable(uint16_t Error)
 
 bool TCustomSocksWSocket::ReceiveReplyBytes()
 {
-    const int room = static_cast<int>(FRcvBuf.size()) - FRcvCnt;
+    const int room = static_cast<int>(rcvBuf_.size()) - rcvCnt_;
     if (room <= 0) {
         // No legal reply comes near this; the rest would not fit.
         SocksError(socksLogicError, kTooMuchData);
         return false;
     }
-    const int n = TCustomWSocket::DoRecv(FRcvBuf.data() + FRcvCnt, room, 0);
+    const int n = TCustomWSocket::DoRecv(rcvBuf_.data() + rcvCnt_, room, 0);
     if (n < 0) {
         const int err = platform::lastSocketError();
         if (err != platform::wsa::WSAEWOULDBLOCK)
@@ -314,38 +314,38 @@ bool TCustomSocksWSocket::ReceiveReplyBytes()
     }
     if (n == 0)
         return false;  // the end of the stream: the close notification follows
-    FRcvCnt += n;
+    rcvCnt_ += n;
     return true;
 }
 
 void TCustomSocksWSocket::ClearReply()
 {
-    FRcvCnt = 0;
+    rcvCnt_ = 0;
 }
 
 void TCustomSocksWSocket::ProcessMethodChoice()
 {
-    if (FRcvCnt < 2)
+    if (rcvCnt_ < 2)
         return;
-    if (FSocksLevel[0] == '4') {
+    if (socksLevel_[0] == '4') {
         SocksError(socksLogicError, "TWSocket logic error");
         return;
     }
-    if (FRcvBuf[0] != 5) {
+    if (rcvBuf_[0] != 5) {
         SocksError(socksVersionError, "socks version error");
         return;
     }
     // The server must wait for our next message; anything more is garbage.
-    if (FRcvCnt > 2) {
+    if (rcvCnt_ > 2) {
         SocksError(socksLogicError, kTooMuchData);
         return;
     }
-    const uint8_t method = FRcvBuf[1];
+    const uint8_t method = rcvBuf_[1];
     ClearReply();
     if (method == kMethodNone) {
-        if (FSocksMethod == kMethodUserPassword)
+        if (socksMethod_ == kMethodUserPassword)
             TriggerSocksAuthState(authNotRequired);
-        if (FSocksState == 1)
+        if (socksState_ == 1)
             SendConnectRequest();
     } else if (method == kMethodUserPassword) {
         SendAuthentication();
@@ -356,28 +356,28 @@ void TCustomSocksWSocket::ProcessMethodChoice()
 
 void TCustomSocksWSocket::ProcessAuthReply()
 {
-    if (FRcvCnt < 2)
+    if (rcvCnt_ < 2)
         return;
-    if (FRcvBuf[0] != 1) {
+    if (rcvBuf_[0] != 1) {
         SocksError(socksVersionError, "socks version error");
         return;
     }
-    if (FRcvCnt > 2) {
+    if (rcvCnt_ > 2) {
         SocksError(socksLogicError, kTooMuchData);
         return;
     }
-    if (FRcvBuf[1] != 0) {
+    if (rcvBuf_[1] != 0) {
         SocksError(socksAuthenticationFailed, "socks authentication failed");
         return;
     }
     TriggerSocksAuthState(authSuccess);
-    if (FSocksState == 2)
+    if (socksState_ == 2)
         SendConnectRequest();
 }
 
 void TCustomSocksWSocket::ProcessConnectReply()
 {
-    if (FSocksLevel[0] == '4')
+    if (socksLevel_[0] == '4')
         ProcessSocks4Reply();
     else
         ProcessSocks5Reply();
@@ -386,13 +386,13 @@ void TCustomSocksWSocket::ProcessConnectReply()
 void TCustomSocksWSocket::ProcessSocks4Reply()
 {
     constexpr int kReplyLength = 8;
-    if (FRcvCnt < kReplyLength)
+    if (rcvCnt_ < kReplyLength)
         return;
-    if (FRcvBuf[0] != 0) {
+    if (rcvBuf_[0] != 0) {
         SocksError(socksVersionError, "socks version error");
         return;
     }
-    switch (FRcvBuf[1]) {
+    switch (rcvBuf_[1]) {
     case 90:
         SocksSucceeded(kReplyLength);
         return;
@@ -406,20 +406,20 @@ void TCustomSocksWSocket::ProcessSocks4Reply()
         SocksError(socksAuthenticationFailed, "authentification failed");
         return;
     default:
-        SocksError(socksUnassignedError, "unassigned error #" + std::to_string(FRcvBuf[1]));
+        SocksError(socksUnassignedError, "unassigned error #" + std::to_string(rcvBuf_[1]));
         return;
     }
 }
 
 void TCustomSocksWSocket::ProcessSocks5Reply()
 {
-    if (FRcvBuf[0] != 5) {
+    if (rcvBuf_[0] != 5) {
         SocksError(socksVersionError, "socks version error");
         return;
     }
-    if (FRcvCnt < 2)
+    if (rcvCnt_ < 2)
         return;
-    const uint8_t code = FRcvBuf[1];
+    const uint8_t code = rcvBuf_[1];
     if (code != 0) {
         if (code <= std::size(kSocks5Failures)) {
             const Socks5Failure& f = kSocks5Failures[code - 1];
@@ -429,15 +429,15 @@ void TCustomSocksWSocket::ProcessSocks5Reply()
         }
         return;
     }
-    if (FRcvCnt < 5)
+    if (rcvCnt_ < 5)
         return;
     int length = 0;
-    switch (FRcvBuf[3]) {
+    switch (rcvBuf_[3]) {
     case 1:
         length = 4 + 4 + 2;
         break;
     case 3:
-        length = 4 + 1 + FRcvBuf[4] + 2;
+        length = 4 + 1 + rcvBuf_[4] + 2;
         break;
     case 4:
         length = 4 + 16 + 2;
@@ -446,40 +446,40 @@ void TCustomSocksWSocket::ProcessSocks5Reply()
         SocksError(socksUnknownAddressType, "address type not supported");
         return;
     }
-    if (FRcvCnt < length)
+    if (rcvCnt_ < length)
         return;
-    const uint8_t* addr = FRcvBuf.data() + 4;
+    const uint8_t* addr = rcvBuf_.data() + 4;
     char text[INET6_ADDRSTRLEN] = {0};
-    switch (FRcvBuf[3]) {
+    switch (rcvBuf_[3]) {
     case 1:
         inet_ntop(AF_INET, addr, text, sizeof text);
-        FBoundAddr = text;
+        boundAddr_ = text;
         break;
     case 3:
-        FBoundAddr.assign(reinterpret_cast<const char*>(addr + 1), FRcvBuf[4]);
+        boundAddr_.assign(reinterpret_cast<const char*>(addr + 1), rcvBuf_[4]);
         break;
     default:
         inet_ntop(AF_INET6, addr, text, sizeof text);
-        FBoundAddr = text;
+        boundAddr_ = text;
         break;
     }
-    const uint8_t* port = FRcvBuf.data() + length - 2;
-    FBoundPort = std::to_string(port[0] * 256 + port[1]);
+    const uint8_t* port = rcvBuf_.data() + length - 2;
+    boundPort_ = std::to_string(port[0] * 256 + port[1]);
     SocksSucceeded(length);
 }
 
 void TCustomSocksWSocket::SocksSucceeded(int ReplyLength)
 {
     // Whatever the destination sent right behind the reply is its data.
-    FSocksRcvdPtr = ReplyLength;
-    FSocksRcvdCnt = FRcvCnt - ReplyLength;
-    FSocksState = 0;
-    const uint64_t serial = FSerial;
+    socksRcvdPtr_ = ReplyLength;
+    socksRcvdCnt_ = rcvCnt_ - ReplyLength;
+    socksState_ = 0;
+    const uint64_t serial = serial_;
     TCustomWSocket::TriggerSessionConnected(0);
-    while (FSocksRcvdCnt > 0 && FHSocket != INVALID_SOCKET && FSerial == serial && FSocksState == 0) {
-        const int before = FSocksRcvdCnt;
+    while (socksRcvdCnt_ > 0 && hSocket_ != INVALID_SOCKET && serial_ == serial && socksState_ == 0) {
+        const int before = socksRcvdCnt_;
         TriggerDataAvailable(0);
-        if (FSocksRcvdCnt == before)
+        if (socksRcvdCnt_ == before)
             break;  // a handler that takes nothing is asked again with the next data
     }
 }
@@ -487,10 +487,10 @@ void TCustomSocksWSocket::SocksSucceeded(int ReplyLength)
 void TCustomSocksWSocket::SocksError(int Error, const std::string& Msg)
 {
     TriggerSocksError(Error, Msg);
-    FSocksState = 0;
-    const uint64_t serial = FSerial;
+    socksState_ = 0;
+    const uint64_t serial = serial_;
     TCustomWSocket::TriggerSessionConnected(static_cast<uint16_t>(Error));
-    if (FSerial == serial && FHSocket != INVALID_SOCKET)
+    if (serial_ == serial && hSocket_ != INVALID_SOCKET)
         InternalClose(true, static_cast<uint16_t>(Error));
 }
 
@@ -499,23 +499,23 @@ void TCustomSocksWSocket::SocksError(int Error, const std::string& Msg)
 
 void TCustomSocksWSocket::InternalClose(bool bShut, uint16_t Error)
 {
-    if (FSocksState == 2)
+    if (socksState_ == 2)
         TriggerSocksAuthState(authFailure);
-    FSocksState = 0;
+    socksState_ = 0;
     TCustomWSocket::InternalClose(bShut, Error);
 }
 
 void TCustomSocksWSocket::TriggerSessionClosed(uint16_t Error)
 {
-    if (FSocksState == 0) {
+    if (socksState_ == 0) {
         TCustomWSocket::TriggerSessionClosed(Error);
         return;
     }
     // The proxy hung up before the destination was reached: the user is told
     // that the connection failed, not only that it ended.
-    if (FSocksState == 2)
+    if (socksState_ == 2)
         TriggerSocksAuthState(authFailure);
-    FSocksState = 0;
+    socksState_ = 0;
     const uint16_t error = Error != 0 ? Error : platform::wsa::WSAECONNRESET;
     TriggerSocksError(error, "connection closed by the socks server");
     TCustomWSocket::TriggerSessionConnected(error);
@@ -524,19 +524,19 @@ void TCustomSocksWSocket::TriggerSessionClosed(uint16_t Error)
 
 int TCustomSocksWSocket::GetRcvdCount()
 {
-    if (FSocksRcvdCnt > 0)
-        return FSocksRcvdCnt;
+    if (socksRcvdCnt_ > 0)
+        return socksRcvdCnt_;
     return TCustomWSocket::GetRcvdCount();
 }
 
 int TCustomSocksWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
 {
-    if (FSocksRcvdCnt <= 0)
+    if (socksRcvdCnt_ <= 0)
         return TCustomWSocket::DoRecv(Buffer, BufferSize, Flags);
     NoteReceiveCall();
-    const int n = std::min(std::max(BufferSize, 0), FSocksRcvdCnt);
-    std::memcpy(Buffer, FRcvBuf.data() + FSocksRcvdPtr, static_cast<size_t>(n));
-    FSocksRcvdPtr += n;
-    FSocksRcvdCnt -= n;
+    const int n = std::min(std::max(BufferSize, 0), socksRcvdCnt_);
+    std::memcpy(Buffer, rcvBuf_.data() + socksRcvdPtr_, static_cast<size_t>(n));
+    socksRcvdPtr_ += n;
+    socksRcvdCnt_ -= n;
     return n;
 }

@@ -67,22 +67,22 @@ public:
     void Listen() override;
 
     // ---- properties ----
-    std::string SocksServer() const { return FSocksServer; }
-    std::string SocksPort() const { return FSocksPort; }
-    std::string SocksLevel() const { return FSocksLevel; }
+    std::string SocksServer() const { return socksServer_; }
+    std::string SocksPort() const { return socksPort_; }
+    std::string SocksLevel() const { return socksLevel_; }
     void SetSocksLevel(const std::string& NewValue);
-    std::string SocksUsercode() const { return FSocksUsercode; }
-    void SetSocksUsercode(const std::string& Value) { FSocksUsercode = Value; }
-    std::string SocksPassword() const { return FSocksPassword; }
-    void SetSocksPassword(const std::string& Value) { FSocksPassword = Value; }
-    TSocksAuthentication SocksAuthentication() const { return FSocksAuthentication; }
-    void SetSocksAuthentication(TSocksAuthentication Value) { FSocksAuthentication = Value; }
+    std::string SocksUsercode() const { return socksUsercode_; }
+    void SetSocksUsercode(const std::string& Value) { socksUsercode_ = Value; }
+    std::string SocksPassword() const { return socksPassword_; }
+    void SetSocksPassword(const std::string& Value) { socksPassword_ = Value; }
+    TSocksAuthentication SocksAuthentication() const { return socksAuthentication_; }
+    void SetSocksAuthentication(TSocksAuthentication Value) { socksAuthentication_ = Value; }
     // Where the proxy says the connection leaves from (SOCKS5 replies):
     // dotted IPv4, IPv6 text or a name, and the port as decimal text.
-    std::string BoundAddr() const { return FBoundAddr; }
-    std::string BoundPort() const { return FBoundPort; }
+    std::string BoundAddr() const { return boundAddr_; }
+    std::string BoundPort() const { return boundPort_; }
     // True while the negotiation with the SOCKS server runs.
-    bool SocksNegotiating() const { return FSocksState != 0; }
+    bool SocksNegotiating() const { return socksState_ != 0; }
 
     TSessionConnected OnSocksConnected;
     TSocksErrorEvent OnSocksError;
@@ -93,13 +93,13 @@ protected:
     // Reports a failed negotiation and ends the connection with Error.
     void SocksError(int Error, const std::string& Msg);
 
-    std::string FSocksServer;
-    std::string FSocksPort;
-    std::string FSocksLevel = "5";
-    std::string FSocksUsercode;
-    std::string FSocksPassword;
-    TSocksAuthentication FSocksAuthentication = socksNoAuthentication;
-    int FSocksState = 0;  // 0 none, 1 method choice, 2 authenticating, 3 connect reply
+    std::string socksServer_;
+    std::string socksPort_;
+    std::string socksLevel_ = "5";
+    std::string socksUsercode_;
+    std::string socksPassword_;
+    TSocksAuthentication socksAuthentication_ = socksNoAuthentication;
+    int socksState_ = 0;  // 0 none, 1 method choice, 2 authenticating, 3 connect reply
 
 private:
     void SendSocksBytes(const std::string& Bytes);
@@ -116,15 +116,15 @@ private:
     void SocksSucceeded(int ReplyLength);
     void ClearReply();
 
-    uint8_t FSocksMethod = 0;  // offered in the greeting: 0 none, 2 user/password
-    uint16_t FSocksDestPort = 0;
-    std::string FSocksDestAddr;
+    uint8_t socksMethod_ = 0;  // offered in the greeting: 0 none, 2 user/password
+    uint16_t socksDestPort_ = 0;
+    std::string socksDestAddr_;
     // The server's current reply, with room behind the largest legal one for
     // destination data that arrive in the same read.
-    std::array<uint8_t, 2 * kMaxSocksReply> FRcvBuf{};
-    int FRcvCnt = 0;
-    int FSocksRcvdCnt = 0;  // left-over bytes after the reply
-    int FSocksRcvdPtr = 0;  // where they start in FRcvBuf
-    std::string FBoundAddr;
-    std::string FBoundPort;
+    std::array<uint8_t, 2 * kMaxSocksReply> rcvBuf_{};
+    int rcvCnt_ = 0;
+    int socksRcvdCnt_ = 0;  // left-over bytes after the reply
+    int socksRcvdPtr_ = 0;  // where they start in rcvBuf_
+    std::string boundAddr_;
+    std::string boundPort_;
 };

@@ -6,10 +6,10 @@
 int TCustomSyncWSocket::WaitUntilReady(bool& Done)
 {
     constexpr int kTimedOut = 12001;
-    QDeadlineTimer deadline(FTimeout > 0 ? FTimeout : 0);
+    QDeadlineTimer deadline(timeout_ > 0 ? timeout_ : 0);
     while (!Done) {
-        if ((FTimeout > 0 && deadline.hasExpired()) || QCoreApplication::closingDown() ||
-            !QCoreApplication::instance() || FTerminated)
+        if ((timeout_ > 0 && deadline.hasExpired()) || QCoreApplication::closingDown() ||
+            !QCoreApplication::instance() || terminated_)
             return kTimedOut;
         // Waits for the next event (at most a short while) instead of spinning.
         MessagePumpWaiting(20);

@@ -24,11 +24,11 @@ public:
     // Clears Done, calls Proc, then WaitUntilReady(Done).
     int Synchronize(const std::function<void()>& Proc, bool& Done);
 
-    int Timeout() const { return FTimeout; }
-    void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
+    int Timeout() const { return timeout_; }
+    void SetTimeout(int Milliseconds) { timeout_ = Milliseconds; }
 
 protected:
-    int FTimeout = 0;
+    int timeout_ = 0;
 };
 
 class TWSocket : public TCustomSyncWSocket {

@@ -10,33 +10,33 @@ TBuffer::TBuffer(int Size)
 
 int TBuffer::Write(const void* Data, int Len)
 {
-    const int room = FBufSize - FWrCount;
+    const int room = bufSize_ - wrCount_;
     const int count = std::min(Len, room);
     if (count <= 0)
         return 0;
-    std::memcpy(FBuf.data() + FWrCount, Data, static_cast<size_t>(count));
-    FWrCount += count;
+    std::memcpy(buf_.data() + wrCount_, Data, static_cast<size_t>(count));
+    wrCount_ += count;
     return count;
 }
 
 const char* TBuffer::Peek(int& Len) const
 {
-    Len = FWrCount - FRdCount;
+    Len = wrCount_ - rdCount_;
     if (Len <= 0) {
         Len = 0;
         return nullptr;
     }
-    return FBuf.data() + FRdCount;
+    return buf_.data() + rdCount_;
 }
 
 int TBuffer::Remove(int Len)
 {
-    const int count = std::max(0, std::min(Len, FWrCount - FRdCount));
-    FRdCount += count;
-    if (FRdCount >= FWrCount) {
+    const int count = std::max(0, std::min(Len, wrCount_ - rdCount_));
+    rdCount_ += count;
+    if (rdCount_ >= wrCount_) {
         // Fully read: the chunk starts over and can be filled again.
-        FRdCount = 0;
-        FWrCount = 0;
+        rdCount_ = 0;
+        wrCount_ = 0;
     }
     return count;
 }
@@ -45,19 +45,19 @@ void TBuffer::SetBufSize(int Size)
 {
     if (Size <= 0)
         Size = DefaultSize;
-    if (Size == FBufSize)
+    if (Size == bufSize_)
         return;
     std::vector<char> area(static_cast<size_t>(Size));
-    if (FWrCount != FRdCount) {
+    if (wrCount_ != rdCount_) {
         // Unread data stays where it is (up to the write count).
-        const int keep = std::min(FWrCount, Size);
-        std::memcpy(area.data(), FBuf.data(), static_cast<size_t>(keep));
-        FWrCount = keep;
-        FRdCount = std::min(FRdCount, keep);
+        const int keep = std::min(wrCount_, Size);
+        std::memcpy(area.data(), buf_.data(), static_cast<size_t>(keep));
+        wrCount_ = keep;
+        rdCount_ = std::min(rdCount_, keep);
     } else {
-        FWrCount = 0;
-        FRdCount = 0;
+        wrCount_ = 0;
+        rdCount_ = 0;
     }
-    FBuf = std::move(area);
-    FBufSize = Size;
+    buf_ = std::move(area);
+    bufSize_ = Size;
 }

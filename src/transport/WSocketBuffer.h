@@ -23,14 +23,14 @@ public:
     // data remains.
     void SetBufSize(int Size);
 
-    int BufSize() const { return FBufSize; }
-    int WrCount() const { return FWrCount; }
-    int RdCount() const { return FRdCount; }
-    int DataCount() const { return FWrCount - FRdCount; }
+    int BufSize() const { return bufSize_; }
+    int WrCount() const { return wrCount_; }
+    int RdCount() const { return rdCount_; }
+    int DataCount() const { return wrCount_ - rdCount_; }
 
 private:
-    std::vector<char> FBuf;
-    int FBufSize = 0;
-    int FWrCount = 0;
-    int FRdCount = 0;
+    std::vector<char> buf_;
+    int bufSize_ = 0;
+    int wrCount_ = 0;
+    int rdCount_ = 0;
 };

@@ -86,14 +86,14 @@ LookupResult ReverseLookup(uint32_t netAddr)
 void TCustomWSocket::StartLookup(const std::string& Name, bool Reverse)
 {
     EnsureEndpoint();
-    const int handle = ++FNextDnsHandle > 0 ? FNextDnsHandle : (FNextDnsHandle = 1);
+    const int handle = ++nextDnsHandle_ > 0 ? nextDnsHandle_ : (nextDnsHandle_ = 1);
     auto promise = std::make_shared<QPromise<LookupResult>>();
     QFuture<LookupResult> future = promise->future();
-    auto* watcher = new QFutureWatcher<LookupResult>(FWindowHandle.get());
-    QObject::connect(watcher, &QFutureWatcherBase::finished, FWindowHandle.get(),
+    auto* watcher = new QFutureWatcher<LookupResult>(windowHandle_.get());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, windowHandle_.get(),
                      [this, watcher, handle] {
-                         if (FDnsWatcher == watcher)
-                             FDnsWatcher = nullptr;
+                         if (dnsWatcher_ == watcher)
+                             dnsWatcher_ = nullptr;
                          watcher->deleteLater();
                          if (watcher->future().resultCount() == 0)
                              return;
@@ -106,7 +106,7 @@ void TCustomWSocket::StartLookup(const std::string& Name, bool Reverse)
                          DispatchMessage(msg);
                      });
     watcher->setFuture(future);
-    FDnsWatcher = watcher;
+    dnsWatcher_ = watcher;
 
     uint32_t addr = 0;
     if (Reverse)
@@ -116,10 +116,10 @@ void TCustomWSocket::StartLookup(const std::string& Name, bool Reverse)
         promise->addResult(Reverse ? ReverseLookup(addr) : ForwardLookup(Name));
         promise->finish();
     });
-    FDnsLookupHandle = handle;
-    if (FDnsLookupCompletedEarly) {
-        FDnsLookupCompletedEarly = false;
-        WndProc(FDnsLookupEarlyMessage);
+    dnsLookupHandle_ = handle;
+    if (dnsLookupCompletedEarly_) {
+        dnsLookupCompletedEarly_ = false;
+        WndProc(dnsLookupEarlyMessage_);
     }
 }
 
@@ -131,16 +131,16 @@ bool TCustomWSocket::PrepareDnsLookup(const std::string& Name)
         return false;
     }
     CancelDnsLookup();
-    FDnsResult.clear();
-    FDnsResultList.clear();
+    dnsResult_.clear();
+    dnsResultList_.clear();
     return true;
 }
 
 void TCustomWSocket::StartLookupOrRaise(const std::string& Name, bool Reverse)
 {
-    FDnsLookupCompletedEarly = false;
+    dnsLookupCompletedEarly_ = false;
     StartLookup(Name, Reverse);
-    if (FDnsLookupHandle == 0)
+    if (dnsLookupHandle_ == 0)
         RaiseExceptionFmt("%s: can't start DNS lookup, error #%d", Name.c_str(), platform::lastSocketError());
 }
 
@@ -150,13 +150,13 @@ void TCustomWSocket::DnsLookup(const std::string& HostName)
         return;
 
     if (WSocketIsDottedIP(HostName)) {
-        FDnsResult = WSocketIPToStr(inet_addr(WSocketTrim(HostName).c_str()));
+        dnsResult_ = WSocketIPToStr(inet_addr(WSocketTrim(HostName).c_str()));
         TriggerDnsLookupDone(0);
         return;
     }
     if (WSocketIsIPv6(WSocketTrim(HostName))) {
-        FDnsResult = WSocketTrim(HostName);
-        FDnsResultList = {FDnsResult};
+        dnsResult_ = WSocketTrim(HostName);
+        dnsResultList_ = {dnsResult_};
         TriggerDnsLookupDone(0);
         return;
     }
@@ -172,17 +172,17 @@ void TCustomWSocket::ReverseDnsLookup(const std::string& HostAddr)
 
 void TCustomWSocket::CancelDnsLookup()
 {
-    if (FDnsLookupHandle == 0)
+    if (dnsLookupHandle_ == 0)
         return;
-    if (FDnsWatcher) {
+    if (dnsWatcher_) {
         // The lookup itself runs to its end on the pool thread; its result is
         // simply never delivered.
-        FDnsWatcher->disconnect();
-        FDnsWatcher->deleteLater();
-        FDnsWatcher = nullptr;
+        dnsWatcher_->disconnect();
+        dnsWatcher_->deleteLater();
+        dnsWatcher_ = nullptr;
     }
-    FDnsLookupHandle = 0;
-    if (!FDestroying)
+    dnsLookupHandle_ = 0;
+    if (!destroying_)
         TriggerDnsLookupDone(wsa::WSAEINTR);
 }
 

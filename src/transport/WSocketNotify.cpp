@@ -29,15 +29,15 @@ constexpr int kDatagramType = 2;
 
 void TCustomWSocket::EnsureEndpoint()
 {
-    if (!FWindowHandle)
-        FWindowHandle = std::make_unique<QObject>();
+    if (!windowHandle_)
+        windowHandle_ = std::make_unique<QObject>();
 }
 
 void TCustomWSocket::PostMessageToSelf(const TWSocketMessage& Msg)
 {
     EnsureEndpoint();
     QMetaObject::invokeMethod(
-        FWindowHandle.get(), [this, Msg] { DispatchMessage(Msg); }, Qt::QueuedConnection);
+        windowHandle_.get(), [this, Msg] { DispatchMessage(Msg); }, Qt::QueuedConnection);
 }
 
 void TCustomWSocket::DispatchMessage(const TWSocketMessage& Msg)
@@ -53,13 +53,13 @@ void TCustomWSocket::DispatchMessage(const TWSocketMessage& Msg)
 
 void TCustomWSocket::WSAASyncSelect(uint32_t Mask)
 {
-    FSelectEvent = Mask;
+    selectEvent_ = Mask;
     UpdateNotifiers();
 }
 
 void TCustomWSocket::DropNotifiers()
 {
-    for (QSocketNotifier** n : {&FReadNotifier, &FWriteNotifier}) {
+    for (QSocketNotifier** n : {&readNotifier_, &writeNotifier_}) {
         if (*n) {
             (*n)->setEnabled(false);
             (*n)->disconnect();
@@ -68,7 +68,7 @@ void TCustomWSocket::DropNotifiers()
             *n = nullptr;
         }
     }
-    FNotifierHandle = INVALID_SOCKET;
+    notifierHandle_ = INVALID_SOCKET;
 }
 
 // Level-triggered readiness is turned into the edge-like notifications the
@@ -76,58 +76,58 @@ void TCustomWSocket::DropNotifiers()
 // data waits in the send buffer (or a connect is pending).
 void TCustomWSocket::UpdateNotifiers()
 {
-    if (FHSocket == INVALID_SOCKET || FSelectEvent == 0) {
+    if (hSocket_ == INVALID_SOCKET || selectEvent_ == 0) {
         DropNotifiers();
         return;
     }
-    if (FReadNotifier && FNotifierHandle != FHSocket)
+    if (readNotifier_ && notifierHandle_ != hSocket_)
         DropNotifiers();
-    if (!FReadNotifier) {
+    if (!readNotifier_) {
         EnsureEndpoint();
-        FReadNotifier = new QSocketNotifier(FHSocket, QSocketNotifier::Read, FWindowHandle.get());
-        FWriteNotifier = new QSocketNotifier(FHSocket, QSocketNotifier::Write, FWindowHandle.get());
-        FReadNotifier->setEnabled(false);
-        FWriteNotifier->setEnabled(false);
-        FNotifierHandle = FHSocket;
-        QObject::connect(FReadNotifier, &QSocketNotifier::activated, FWindowHandle.get(),
+        readNotifier_ = new QSocketNotifier(hSocket_, QSocketNotifier::Read, windowHandle_.get());
+        writeNotifier_ = new QSocketNotifier(hSocket_, QSocketNotifier::Write, windowHandle_.get());
+        readNotifier_->setEnabled(false);
+        writeNotifier_->setEnabled(false);
+        notifierHandle_ = hSocket_;
+        QObject::connect(readNotifier_, &QSocketNotifier::activated, windowHandle_.get(),
                          [this] { OnReadReady(); });
-        QObject::connect(FWriteNotifier, &QSocketNotifier::activated, FWindowHandle.get(),
+        QObject::connect(writeNotifier_, &QSocketNotifier::activated, windowHandle_.get(),
                          [this] { OnWriteReady(); });
     }
-    const bool wantRead = !bPaused && FReadArmed && FState != wsConnecting &&
-                          (FSelectEvent & (FD_READ | FD_ACCEPT | FD_CLOSE)) != 0;
+    const bool wantRead = !bPaused && readArmed_ && state_ != wsConnecting &&
+                          (selectEvent_ & (FD_READ | FD_ACCEPT | FD_CLOSE)) != 0;
     bool wantWrite = false;
     if (!bPaused) {
-        if (FState == wsConnecting)
-            wantWrite = (FSelectEvent & FD_CONNECT) != 0 && FPendingConnectError == 0;
+        if (state_ == wsConnecting)
+            wantWrite = (selectEvent_ & FD_CONNECT) != 0 && pendingConnectError_ == 0;
         else
-            wantWrite = (FSelectEvent & FD_WRITE) != 0 && !bAllSent;
+            wantWrite = (selectEvent_ & FD_WRITE) != 0 && !bAllSent;
     }
-    if (FReadNotifier->isEnabled() != wantRead)
-        FReadNotifier->setEnabled(wantRead);
-    if (FWriteNotifier->isEnabled() != wantWrite)
-        FWriteNotifier->setEnabled(wantWrite);
+    if (readNotifier_->isEnabled() != wantRead)
+        readNotifier_->setEnabled(wantRead);
+    if (writeNotifier_->isEnabled() != wantWrite)
+        writeNotifier_->setEnabled(wantWrite);
 }
 
 TWSocketMessage TCustomWSocket::SelectMessage() const
 {
     TWSocketMessage msg;
     msg.Kind = TWSocketMessage::wmSelect;
-    msg.Handle = FHSocket;
-    msg.Serial = FSerial;
+    msg.Handle = hSocket_;
+    msg.Serial = serial_;
     return msg;
 }
 
 void TCustomWSocket::OnReadReady()
 {
-    if (FHSocket == INVALID_SOCKET || bPaused)
+    if (hSocket_ == INVALID_SOCKET || bPaused)
         return;
     TWSocketMessage msg = SelectMessage();
 
-    if (FState == wsListening && FType == kStreamType) {
+    if (state_ == wsListening && type_ == kStreamType) {
         // As with Windows Sockets: the next incoming-connection notice
         // comes only after Accept.
-        FReadArmed = false;
+        readArmed_ = false;
         UpdateNotifiers();
         msg.Events = FD_ACCEPT;
         DispatchMessage(msg);
@@ -135,13 +135,13 @@ void TCustomWSocket::OnReadReady()
     }
 
     int count = 0;
-    if (FType == kDatagramType) {
+    if (type_ == kDatagramType) {
         msg.Events = FD_READ;
-    } else if (::ioctl(FHSocket, FIONREAD, &count) == 0 && count > 0) {
+    } else if (::ioctl(hSocket_, FIONREAD, &count) == 0 && count > 0) {
         msg.Events = FD_READ;
     } else {
         char probe;
-        const ssize_t r = ::recv(FHSocket, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+        const ssize_t r = ::recv(hSocket_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
         if (r > 0) {
             msg.Events = FD_READ;
         } else if (r == 0) {
@@ -154,22 +154,22 @@ void TCustomWSocket::OnReadReady()
         }
     }
     // No further read notice until somebody receives (or the connection ends).
-    FReadArmed = false;
+    readArmed_ = false;
     UpdateNotifiers();
     DispatchMessage(msg);
 }
 
 void TCustomWSocket::OnWriteReady()
 {
-    if (FHSocket == INVALID_SOCKET || bPaused)
+    if (hSocket_ == INVALID_SOCKET || bPaused)
         return;
     TWSocketMessage msg = SelectMessage();
-    if (FState == wsConnecting) {
-        if (FPendingConnectError)
+    if (state_ == wsConnecting) {
+        if (pendingConnectError_)
             return;  // the posted message reports it
         int err = 0;
         socklen_t len = sizeof err;
-        if (::getsockopt(FHSocket, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
+        if (::getsockopt(hSocket_, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
             err = errno;
         msg.Events = FD_CONNECT;
         msg.Error = static_cast<uint16_t>(platform::socketErrorFromErrno(err));
@@ -188,19 +188,19 @@ void TCustomWSocket::WndProc(const TWSocketMessage& Msg)
     case TWSocketMessage::wmSelect:
         break;
     case TWSocketMessage::wmDnsLookupDone:
-        if (Msg.Handle != FDnsLookupHandle || FDnsLookupHandle == 0) {
+        if (Msg.Handle != dnsLookupHandle_ || dnsLookupHandle_ == 0) {
             // A completion for the request being started right now (its handle
             // is not known yet) is kept and processed by the starter.
-            if (FDnsLookupHandle == 0 && Msg.Handle == FNextDnsHandle && FNextDnsHandle != 0) {
-                FDnsLookupCompletedEarly = true;
-                FDnsLookupEarlyMessage = Msg;
+            if (dnsLookupHandle_ == 0 && Msg.Handle == nextDnsHandle_ && nextDnsHandle_ != 0) {
+                dnsLookupCompletedEarly_ = true;
+                dnsLookupEarlyMessage_ = Msg;
             }
             return;
         }
-        FDnsLookupHandle = 0;
+        dnsLookupHandle_ = 0;
         if (Msg.Error == 0) {
-            FDnsResultList = Msg.Names;
-            FDnsResult = FDnsResultList.empty() ? std::string() : FDnsResultList.front();
+            dnsResultList_ = Msg.Names;
+            dnsResult_ = dnsResultList_.empty() ? std::string() : dnsResultList_.front();
         }
         TriggerDnsLookupDone(Msg.Error);
         return;
@@ -216,41 +216,41 @@ void TCustomWSocket::WndProc(const TWSocketMessage& Msg)
         return;
     }
 
-    if (Msg.Handle != FHSocket || Msg.Serial != FSerial || FHSocket == INVALID_SOCKET || bPaused)
+    if (Msg.Handle != hSocket_ || Msg.Serial != serial_ || hSocket_ == INVALID_SOCKET || bPaused)
         return;
     const uint32_t events = Msg.Events;
     const uint16_t error = Msg.Error;
 
     if (events & FD_CONNECT) {
-        FPendingConnectError = 0;
+        pendingConnectError_ = 0;
         ChangeState(wsConnected);
         TriggerSessionConnected(error);
-        if (error != 0 && FState != wsClosed)
+        if (error != 0 && state_ != wsClosed)
             Close();
     }
     if (events & FD_READ)
         ASyncReceive(error);
     if (events & FD_WRITE) {
-        const uint64_t serial = FSerial;
+        const uint64_t serial = serial_;
         TryToSend();
         // Nothing to report for a connection that the send itself has ended.
-        if (bAllSent && FHSocket != INVALID_SOCKET && FSerial == serial)
+        if (bAllSent && hSocket_ != INVALID_SOCKET && serial_ == serial)
             TriggerDataSent(error);
     }
     if (events & FD_ACCEPT)
         TriggerSessionAvailable(error);
     if (events & FD_CLOSE) {
-        if (FState != wsConnecting) {
-            const uint64_t serial = FSerial;
+        if (state_ != wsConnecting) {
+            const uint64_t serial = serial_;
             ASyncReceive(0);
             // A handler that closed the socket while draining has already
             // raised OnSessionClosed for this connection.
-            const bool closedWhileDraining = FHSocket == INVALID_SOCKET || FSerial != serial;
-            if (!closedWhileDraining && !FCloseInvoked) {
-                FCloseInvoked = true;
+            const bool closedWhileDraining = hSocket_ == INVALID_SOCKET || serial_ != serial;
+            if (!closedWhileDraining && !closeInvoked_) {
+                closeInvoked_ = true;
                 TriggerSessionClosed(error);
             }
-            if (FState != wsClosed && FSerial == serial)
+            if (state_ != wsClosed && serial_ == serial)
                 Close();
         }
     }
@@ -263,8 +263,8 @@ void TCustomWSocket::ASyncReceive(uint16_t Error)
     // gets its turn, and the read notification brings the loop back at once.
     const auto sliceEnd = std::chrono::steady_clock::now() + ReceiveSlice;
     for (;;) {
-        FLastError = 0;
-        const uint64_t recvCallsBefore = FRecvCalls;
+        lastError_ = 0;
+        const uint64_t recvCallsBefore = recvCalls_;
         const bool handled = TriggerDataAvailable(Error);
         if (!handled) {
             char discard[1024];
@@ -272,19 +272,19 @@ void TCustomWSocket::ASyncReceive(uint16_t Error)
             if (len < 0 && platform::lastSocketError() == wsa::WSAEWOULDBLOCK)
                 break;
         }
-        if (FComponentOptions.contains(wsoNoReceiveLoop))
+        if (componentOptions_.contains(wsoNoReceiveLoop))
             break;
-        if (FLastError != 0)
+        if (lastError_ != 0)
             break;
-        if (FHSocket == INVALID_SOCKET || bPaused)
+        if (hSocket_ == INVALID_SOCKET || bPaused)
             break;
         // A handler that did not receive at all is not called again until it
         // does (as with Windows Sockets read notifications); one that
         // read only part of the data is called again at once.
-        if (handled && FRecvCalls == recvCallsBefore)
+        if (handled && recvCalls_ == recvCallsBefore)
             break;
         int count = 0;
-        if (::ioctl(FHSocket, FIONREAD, &count) < 0)
+        if (::ioctl(hSocket_, FIONREAD, &count) < 0)
             break;
         if (count == 0)
             break;
