@@ -249,6 +249,10 @@ public:
     // ---- transfers and file operations ----
     // The local pane's entries; the window lists the local folder into it.
     kiv::PaneModel LocalPane{kiv::LocalPane};
+    // The window's side of the local pane: the folder the user chose, and
+    // the entries read from it.
+    void SetLocalDir(const std::string& folder) { g_LocalDir = folder; }
+    void SetLocalListing(kiv::PaneModel listed) { LocalPane = std::move(listed); }
 
     // Commands of the panes. The remote ones read the selection of RemotePane,
     // the local ones that of LocalPane.

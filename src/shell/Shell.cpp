@@ -136,7 +136,7 @@ bool Shell::Start(const QStringList& arguments)
     createSiteWindows();
     window_->show();
     ui_->SetLocalFolderBox(p.LastDir);
-    session_->g_LocalDir = p.LastDir;
+    session_->SetLocalDir(p.LastDir);
     session_->ShowIdleStatus();
     session_->UpdateCaption();
     session_->RefreshCommands();

@@ -72,8 +72,6 @@ void MainWindow::paneChanged(int pane)
 void MainWindow::showLocalFolder(const std::string& folder)
 {
     localFolder_->setText(screenPath(folder));
-    if (session_)
-        session_->g_LocalDir = folder;
     listLocalFolder();
 }
 
@@ -85,7 +83,7 @@ void MainWindow::listLocalFolder(std::function<void()> listed)
     if (!session_)
         return;
     engine::Session& s = *session_;
-    s.g_LocalDir = diskPath(localFolder_->text());
+    s.SetLocalDir(diskPath(localFolder_->text()));
     struct Reading {
         kiv::PaneModel pane{kiv::LocalPane};
         std::string error;
@@ -111,7 +109,7 @@ void MainWindow::listLocalFolder(std::function<void()> listed)
                 listed();
         });
     if (!inTime && job == localListingJob_) {
-        s.LocalPane.clear();
+        s.SetLocalListing(kiv::PaneModel(kiv::LocalPane));
         paneChanged(1);
     }
 }
@@ -119,7 +117,7 @@ void MainWindow::listLocalFolder(std::function<void()> listed)
 void MainWindow::showLocalListing(kiv::PaneModel listed, const std::string& error)
 {
     engine::Session& s = *session_;
-    s.LocalPane = std::move(listed);
+    s.SetLocalListing(std::move(listed));
     if (!error.empty())
         s.LogLine("Error : " + s.GetText(kiv::TextCannotReadLocalFolder) + s.g_LocalDir + ": " + error);
     paneChanged(1);

@@ -100,11 +100,7 @@ QWidget* MainWindow::buildLocalColumn(QWidget* parent)
     localList_->setObjectName("localList");
     l->addWidget(localFolder_);
     l->addWidget(localList_, 1);
-    connect(localFolder_, &QLineEdit::returnPressed, this, [this] {
-        if (session_)
-            session_->g_LocalDir = localFolder_->text().toStdString();
-        listLocalFolder();
-    });
+    connect(localFolder_, &QLineEdit::returnPressed, this, [this] { listLocalFolder(); });
     connectPane(localList_, 1);
     return column;
 }
