@@ -92,8 +92,7 @@ void Session::v_FTPGetIndex()
         return;
     }
     IndexFile = NewIndexCopyPath(temp);
-    g_Status = gsDownload;
-    RefreshCommands();
+    SetStatus(gsDownload);
     ListBytes = 0;
     g_CurRemote = IndexName;
     g_CurLocal = IndexFile;
