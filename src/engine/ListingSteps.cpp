@@ -159,6 +159,9 @@ void Session::ParseListingBeside()
 
 void Session::ShowListing(kiv::PaneModel parsed)
 {
+    // The engine is idle again, as the listing's step left it before the
+    // parse: the steps queued behind it see the state they always saw.
+    SetStatus(gsIdle);
     ShowIdleStatus();
     ResetIndexState();
     FolderBox.Update(g_RemoteDir);
