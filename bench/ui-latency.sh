@@ -2,7 +2,7 @@
 # How responsive the window stays while it works. The real main window
 # (offscreen) against a local vsftpd, with the session log on, while a 1 ms
 # timer records how late the event loop comes round:
-#   - a 1 GiB download through the transfer queue,
+#   - a 1 GiB download and upload through the transfer queue,
 #   - a remote folder of 100,000 entries, listed from the server,
 #   - a local folder of 100,000 files.
 # Each prints its wall time with the longest gap and the 99th percentile,
@@ -49,3 +49,13 @@ echo "  console front --ls of the same folder: $(seconds "$t0" "$(date +%s.%N)")
 
 echo
 "$TOOL" local-list "$MANY"
+
+echo
+rm -f "$ROOT/upload/big.bin"
+"$TOOL" upload "$URL/upload/" "$ROOT/big.bin"
+[ "$(sha256sum < "$ROOT/upload/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "  window upload: identical" ||
+  echo "  window upload: DIFFERENT"
+rm -f "$ROOT/upload/big.bin"; sync
+t0=$(date +%s.%N)
+KIVFTP_APP_DIR=$APP "$BUILD/app/kivftp-cli" -q --timeout 0 --put "$ROOT/big.bin" "$URL/upload/"
+echo "  console front, same upload: $(seconds "$t0" "$(date +%s.%N)") s"

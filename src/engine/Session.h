@@ -194,8 +194,11 @@ public:
     int RemoteNameWidth = 0;
     // Measures a name in the remote list's font; the window hands in its own.
     kiv::TextWidthFunction NameTextWidth;
-    // The clock behind listing times and progress figures.
-    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+    // The clock behind listing times and progress figures. In UTC: progress
+    // asks it for every block sent, and a local time would look up the time
+    // zone (a stat of /etc/localtime) each time; whatever is shown of it is
+    // turned into local time there.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
 
     void v_FTPCwd(const std::string& folder);
     void v_FTPLCwd(const std::string& folder);

@@ -3,6 +3,7 @@
 //   kivftp-ui-latency download ftp://host:port/folder/ FILE LOCALDIR
 //   kivftp-ui-latency remote-list ftp://host:port/ FOLDER
 //   kivftp-ui-latency local-list LOCALDIR
+//   kivftp-ui-latency upload ftp://host:port/folder/ LOCALFILE
 // A 1 ms precise timer notes how late each of its ticks comes; the longest
 // gap and the 99th percentile are printed with the work's wall time (for the
 // listings: from the command to the list painted with its entries).
@@ -88,7 +89,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: kivftp-ui-latency download URL FILE LOCALDIR | remote-list URL FOLDER | "
-                             "local-list LOCALDIR\n");
+                             "local-list LOCALDIR | upload URL LOCALFILE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -137,6 +138,14 @@ int main(int argc, char* argv[])
         w.paneView(2).repaint();
         kivtest::pumpEvents(50);
         watch.stop(("remote folder of " + std::to_string(s.RemotePane.count()) + " entries").c_str());
+        sh.Shutdown();
+        return 0;
+    }
+    if (mode == "upload" && argc > 3) {
+        watch.start();
+        s.UploadFiles({argv[3]});
+        kivtest::waitUntil([&] { return s.TransferQueue.empty() && s.g_Status == engine::gsIdle; }, 600000);
+        watch.stop("1 file uploaded through the queue");
         sh.Shutdown();
         return 0;
     }
