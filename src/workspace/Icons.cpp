@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+
 #include <array>
 #include <functional>
 
@@ -26,24 +28,23 @@ QPixmap Render(const Drawing& draw)
     return QPixmap::fromImage(image);
 }
 
+// A closed outline through the given corners.
+QPainterPath ClosedPath(std::initializer_list<QPointF> corners)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(corners));
+    path.closeSubpath();
+    return path;
+}
+
 // A sheet of paper with its top right corner folded, the base of most file icons.
 void Page(QPainter& p, const QColor& paper = Paper)
 {
-    QPainterPath sheet;
-    sheet.moveTo(2.5, 0.5);
-    sheet.lineTo(9.5, 0.5);
-    sheet.lineTo(13.5, 4.5);
-    sheet.lineTo(13.5, 15.5);
-    sheet.lineTo(2.5, 15.5);
-    sheet.closeSubpath();
+    const QPainterPath sheet = ClosedPath({{2.5, 0.5}, {9.5, 0.5}, {13.5, 4.5}, {13.5, 15.5}, {2.5, 15.5}});
     p.setPen(QPen(Outline, 1));
     p.setBrush(paper);
     p.drawPath(sheet);
-    QPainterPath corner;
-    corner.moveTo(9.5, 0.5);
-    corner.lineTo(9.5, 4.5);
-    corner.lineTo(13.5, 4.5);
-    corner.closeSubpath();
+    const QPainterPath corner = ClosedPath({{9.5, 0.5}, {9.5, 4.5}, {13.5, 4.5}});
     p.setBrush(Fold);
     p.drawPath(corner);
 }
@@ -59,14 +60,7 @@ void Folder(QPainter& p)
 {
     p.setPen(QPen(QColor(0xA0, 0x78, 0x10), 1));
     p.setBrush(QColor(0xE8, 0xB8, 0x30));
-    QPainterPath tab;
-    tab.moveTo(0.5, 3.5);
-    tab.lineTo(5.5, 3.5);
-    tab.lineTo(7.5, 5.5);
-    tab.lineTo(15.5, 5.5);
-    tab.lineTo(15.5, 13.5);
-    tab.lineTo(0.5, 13.5);
-    tab.closeSubpath();
+    const QPainterPath tab = ClosedPath({{0.5, 3.5}, {5.5, 3.5}, {7.5, 5.5}, {15.5, 5.5}, {15.5, 13.5}, {0.5, 13.5}});
     p.drawPath(tab);
     p.setBrush(QColor(0xFA, 0xD8, 0x60));
     p.drawRect(QRectF(0.5, 6.5, 15, 7));
@@ -122,11 +116,7 @@ void Image(QPainter& p)
     p.setBrush(QColor(0xF5, 0xC0, 0x20));
     p.drawEllipse(QPointF(10, 8), 1.3, 1.3);
     p.setBrush(QColor(0x3A, 0x96, 0x3A));
-    QPainterPath hill;
-    hill.moveTo(4, 14);
-    hill.lineTo(7, 9);
-    hill.lineTo(10, 14);
-    hill.closeSubpath();
+    const QPainterPath hill = ClosedPath({{4, 14}, {7, 9}, {10, 14}});
     p.drawPath(hill);
 }
 
@@ -165,11 +155,7 @@ void Streaming(QPainter& p)
     p.setBrush(QColor(0xC8, 0x20, 0x20));
     p.drawEllipse(QPointF(8, 10), 4.2, 4.2);
     p.setBrush(Paper);
-    QPainterPath play;
-    play.moveTo(6.6, 7.6);
-    play.lineTo(10.6, 10);
-    play.lineTo(6.6, 12.4);
-    play.closeSubpath();
+    const QPainterPath play = ClosedPath({{6.6, 7.6}, {10.6, 10}, {6.6, 12.4}});
     p.drawPath(play);
 }
 
@@ -240,11 +226,7 @@ void LinkOverlay(QPainter& p)
     p.drawPath(curve);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x10, 0x10, 0x10));
-    QPainterPath head;
-    head.moveTo(6.8, 10.8);
-    head.lineTo(4.8, 9.0);
-    head.lineTo(4.8, 12.6);
-    head.closeSubpath();
+    const QPainterPath head = ClosedPath({{6.8, 10.8}, {4.8, 9.0}, {4.8, 12.6}});
     p.drawPath(head);
 }
 
@@ -256,25 +238,10 @@ enum class Phase { Waiting, Resuming, Running };
 void Transfer(QPainter& p, Direction direction, Phase phase)
 {
     const QColor color = direction == Direction::Down ? QColor(0x1E, 0x8C, 0x3C) : QColor(0x1F, 0x5F, 0xD0);
-    QPainterPath arrow;
-    if (direction == Direction::Down) {
-        arrow.moveTo(5.5, 0.5);
-        arrow.lineTo(10.5, 0.5);
-        arrow.lineTo(10.5, 5.5);
-        arrow.lineTo(14.0, 5.5);
-        arrow.lineTo(8.0, 11.5);
-        arrow.lineTo(2.0, 5.5);
-        arrow.lineTo(5.5, 5.5);
-    } else {
-        arrow.moveTo(8.0, 0.5);
-        arrow.lineTo(14.0, 6.5);
-        arrow.lineTo(10.5, 6.5);
-        arrow.lineTo(10.5, 11.5);
-        arrow.lineTo(5.5, 11.5);
-        arrow.lineTo(5.5, 6.5);
-        arrow.lineTo(2.0, 6.5);
-    }
-    arrow.closeSubpath();
+    const QPainterPath arrow =
+        direction == Direction::Down
+            ? ClosedPath({{5.5, 0.5}, {10.5, 0.5}, {10.5, 5.5}, {14.0, 5.5}, {8.0, 11.5}, {2.0, 5.5}, {5.5, 5.5}})
+            : ClosedPath({{8.0, 0.5}, {14.0, 6.5}, {10.5, 6.5}, {10.5, 11.5}, {5.5, 11.5}, {5.5, 6.5}, {2.0, 6.5}});
     if (phase == Phase::Waiting) {
         p.setPen(QPen(color, 1));
         p.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xC0));
