@@ -1,7 +1,8 @@
 #include "listings/Filters.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace kiv {
 namespace {
@@ -67,16 +68,7 @@ std::vector<NamedFilter> LoadFilters(const std::string& path)
 
 bool SaveFilters(const std::string& path, const std::vector<NamedFilter>& filters)
 {
-    const std::string text = SerializeFilters(filters);
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::SavePrivateFile(path, SerializeFilters(filters));
 }
 
 std::vector<NamedFilter> ChooserFilters(const std::string& path)

@@ -1,10 +1,10 @@
 #include "listings/IndexFile.h"
 
 #include "listings/ListingCache.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -281,17 +281,10 @@ bool IndexCache::Store(const std::string& host, std::int32_t port, const std::st
                                  }),
                   records.end());
     records.push_back({host, port, user, dir, fileName, date, stamp});
-    QSaveFile f(QString::fromStdString(path()));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    for (const IndexCacheRecord& r : records) {
-        const std::string bytes = EncodeIndexCacheRecord(r);
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
-    if (!f.commit())
-        return false;
-    QFile::setPermissions(f.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    std::string bytes;
+    for (const IndexCacheRecord& r : records)
+        bytes += EncodeIndexCacheRecord(r);
+    return platform::SavePrivateFile(path(), bytes);
 }
 
 }  // namespace kiv

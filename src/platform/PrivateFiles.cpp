@@ -1,5 +1,7 @@
 #include "platform/PrivateFiles.h"
 
+#include <QSaveFile>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -27,6 +29,19 @@ bool MakePrivateFolder(const std::string& path)
 bool MakePrivateFile(const std::string& path)
 {
     return ::chmod(path.c_str(), PrivateFileMode) == 0;
+}
+
+bool SavePrivateFile(const std::string& path, std::string_view bytes)
+{
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 }  // namespace platform

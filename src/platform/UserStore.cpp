@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
 
@@ -321,17 +320,8 @@ bool UserStore::save() const
 {
     const QString path = QString::fromStdString(filePath_);
     MakePrivateFolder(QFileInfo(path).absolutePath().toStdString());
-    const std::string text = serialize();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Stored passwords are only scrambled, so the file is the user's alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SavePrivateFile(filePath_, serialize());
 }
 
 std::string UserStore::serialize() const

@@ -3,8 +3,8 @@
 #include "sites/Bookmarks.h"
 
 #include "platform/AppFolder.h"
+#include "platform/PrivateFiles.h"
 
-#include <QSaveFile>
 #include <cstring>
 #include <fstream>
 
@@ -192,18 +192,9 @@ bool SiteTable::SaveBookmarks(const std::string& folder) const
         WriteBookmarkRecord(Bookmarks[static_cast<std::size_t>(i)],
                             out + BookmarksHeaderSize + BookmarkRecordSize * static_cast<std::size_t>(i));
 
-    // Written beside the old file and renamed over it, so a failed write
-    // leaves the previous sites in place.
-    QSaveFile file(QString::fromStdString(bookmarksPath(folder)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Stored passwords are only scrambled: the file is the user's alone.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(image.data(), static_cast<qint64>(image.size())) != static_cast<qint64>(image.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // A failed write leaves the previous sites in place; stored passwords are
+    // only scrambled, so the file is the user's alone.
+    return platform::SavePrivateFile(bookmarksPath(folder), image);
 }
 
 }  // namespace sites
