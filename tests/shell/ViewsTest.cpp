@@ -72,6 +72,23 @@ protected:
     {
         return static_cast<int>(QDir(QString::fromStdString(app + "/Temp")).entryList({"ind_*.txt"}, QDir::Files).size());
     }
+    // Edits doc.txt of the remote pane; the desktop's opener takes the
+    // temporary copy and says where it is.
+    std::string editDoc()
+    {
+        std::string opened;
+        shell->ui().openFileWithDesktop = [&opened](const std::string& path, std::function<void(bool)> done) {
+            opened = path;
+            done(true);
+        };
+        selectOnly(s().RemotePane, {"doc.txt"});
+        w().setActivePane(2);
+        if (!w().runCommand(Command::Edit) ||
+            !kivtest::waitUntil([&] { return !opened.empty() && idleConnected(); }))
+            return {};
+        shell->ui().openFileWithDesktop = [](const std::string&, std::function<void(bool)> done) { done(true); };
+        return opened;
+    }
     void selectOnly(kiv::PaneModel& pane, std::initializer_list<const char*> names)
     {
         pane.clearSelection();
@@ -344,15 +361,8 @@ TEST_F(ViewsFixture, AFileTheDesktopCannotOpenShowsInTheViewer)
 TEST_F(ViewsFixture, AnEditedCopyGoesBackWhenTheUserSaysYes)
 {
     connectTo(address("/edit/"));
-    std::string opened;
-    shell->ui().openFileWithDesktop = [&](const std::string& path, std::function<void(bool)> done) {
-        opened = path;
-        done(true);
-    };
-    selectOnly(s().RemotePane, {"doc.txt"});
-    w().setActivePane(2);
-    ASSERT_TRUE(w().runCommand(Command::Edit));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !opened.empty() && idleConnected(); }));
+    const std::string opened = editDoc();
+    ASSERT_FALSE(opened.empty());
     EXPECT_EQ(views().editWatcher().watchedCount(), 1);
 
     // An editor's save: a new file renamed over the old one.
@@ -396,15 +406,8 @@ TEST_F(ViewsFixture, AnUploadBackThatFailsSaysWhereTheCopyIs)
 {
     // Anonymous sessions of the test server may only read: STOR is refused.
     connectTo("ftp://127.0.0.1:" + std::to_string(server->port()) + "/edit/");
-    std::string opened;
-    shell->ui().openFileWithDesktop = [&](const std::string& path, std::function<void(bool)> done) {
-        opened = path;
-        done(true);
-    };
-    selectOnly(s().RemotePane, {"doc.txt"});
-    w().setActivePane(2);
-    ASSERT_TRUE(w().runCommand(Command::Edit));
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !opened.empty() && idleConnected(); }));
+    const std::string opened = editDoc();
+    ASSERT_FALSE(opened.empty());
     answerNextBoxWith("yesButton");
     kivtest::writeFile(opened, "my precious edit\n");
     ASSERT_TRUE(kivtest::waitUntil([&] { return !logLinesWith("not uploaded").empty(); }));
