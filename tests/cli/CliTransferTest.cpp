@@ -18,16 +18,7 @@ namespace {
 using kivtest::CliExtras;
 using kivtest::CliRun;
 
-std::string pattern(std::size_t size, unsigned seed)
-{
-    std::string data(size, '\0');
-    unsigned x = seed;
-    for (char& c : data) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return data;
-}
+using kivtest::pattern;
 
 struct CliTransfer : ::testing::Test {
     kivtest::ScratchDir appDir, root, work;

@@ -26,16 +26,7 @@ namespace {
 
 using kivtest::CliRun;
 
-std::string pattern(std::size_t size, unsigned seed)
-{
-    std::string data(size, '\0');
-    unsigned x = seed;
-    for (char& c : data) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return data;
-}
+using kivtest::pattern;
 
 int count(const std::string& text, const std::string& what)
 {

@@ -63,4 +63,15 @@ void writeFile(const std::string& path, const std::string& data)
 
 std::string testsPath(const std::string& relative) { return std::string(KIV_TESTS_DIR) + "/" + relative; }
 
+std::string pattern(std::size_t size, unsigned seed)
+{
+    std::string data(size, '\0');
+    unsigned x = seed;
+    for (char& c : data) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    return data;
+}
+
 }  // namespace kivtest

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Bytes that show loss and reordering; the same seed gives the same bytes.
+std::string pattern(std::size_t size, unsigned seed);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& data);
