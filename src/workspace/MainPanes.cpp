@@ -125,7 +125,7 @@ void MainWindow::showLocalListing(kiv::PaneModel listed, const std::string& erro
 
 int MainWindow::localNameWidth() const
 {
-    return kiv::LocalNameWidth(localList_->model(), NameWidthMeter(localList_->font()));
+    return kiv::LocalNameWidth(localList_->model(), *nameMeter_);
 }
 
 void MainWindow::updateRemoteFolderBox()

@@ -31,6 +31,7 @@ int percentOf(int part, int whole) { return whole > 0 ? part * 100 / whole : 0; 
 MainWindow::MainWindow(skins::SkinTheme& theme, QWidget* parent) : skins::SkinnedWindow(0, theme, parent), theme_(theme)
 {
     setObjectName("mainWindow");
+    nameMeter_ = std::make_shared<const NameWidthMeter>(PaneListView::ListFont());
     auto* top = new QWidget(this);
     top->setObjectName("topArea");
     auto* topLayout = new QVBoxLayout(top);
@@ -147,9 +148,7 @@ void MainWindow::attach(engine::Session& session, sites::SiteTable& sites, MainW
     remoteList_->setModel(&session.RemotePane);
     queueList_->attach(session.TransferQueue);
     // The engine measures remote names in the list's own font.
-    session.NameTextWidth = [meter = std::make_shared<NameWidthMeter>(remoteList_->font())](const std::string& name) {
-        return (*meter)(name);
-    };
+    session.NameTextWidth = [meter = nameMeter_](const std::string& name) { return (*meter)(name); };
     rebuildBookmarksMenu();
     refreshCommands();
 }

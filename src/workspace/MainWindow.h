@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -40,6 +41,7 @@ class SkinTheme;
 namespace workspace {
 
 class LogListView;
+class NameWidthMeter;
 class PaneListView;
 class QueueListView;
 
@@ -160,6 +162,8 @@ private:
     void updateRemoteFolderBox();
     void chooseSort(int pane, int key, int direction);
     int localNameWidth() const;
+    // Both file lists draw names in the one list font.
+    std::shared_ptr<const NameWidthMeter> nameMeter_;
     void showLocalListing(kiv::PaneModel listed, const std::string& error);
     int localListingJob_ = 0;
 

@@ -179,16 +179,20 @@ void PaneListView::paintRow(QPainter& p, int row, int top)
     p.drawText(QRect(c.nameX, top, nameRoom, RowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(name, Qt::ElideRight, nameRoom));
     p.setFont(font());
-    // Runs of blanks in a date (MS-DOS dates have two) are drawn as one.
-    const std::array<QString, 4> texts = {ShownName(model().PaneItemSize(row)),
-                                          ShownName(model().PaneItemDate(row)).simplified(),
-                                          ShownName(model().PaneItemRights(row)),
-                                          ShownName(model().PaneItemDescription(row))};
+    auto textOf = [&](size_t column) {
+        switch (column) {
+        case 0: return ShownName(model().PaneItemSize(row));
+        // Runs of blanks in a date (MS-DOS dates have two) are drawn as one.
+        case 1: return ShownName(model().PaneItemDate(row)).simplified();
+        case 2: return ShownName(model().PaneItemRights(row));
+        default: return ShownName(model().PaneItemDescription(row));
+        }
+    };
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnPlace& place = *columns[i];
         if (!place.shown)
             continue;
-        const QString& text = texts[i];
+        const QString text = textOf(i);
         if (place.anchor == ColumnAnchor::End) {
             const int room = std::max(place.x - boundary, 20);
             p.drawText(QRect(place.x - room, top, room, RowHeight), Qt::AlignRight | Qt::AlignVCenter,
