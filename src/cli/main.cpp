@@ -230,10 +230,6 @@ int fail(const std::string& message, int code)
 
 int main(int argc, char* argv[])
 {
-    // Every progress event of a transfer reads the clock in local time. With
-    // TZ unset the C library checks /etc/localtime on disk at each such call;
-    // naming the same zone file explicitly lets it load the zone only once.
-    ::setenv("TZ", ":/etc/localtime", 0);
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     Options o;

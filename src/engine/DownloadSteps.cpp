@@ -124,9 +124,9 @@ void Session::ViewRemoteFile(Viewer viewer)
     const std::string name = RemotePane.PaneItemName(RemotePane.selectedIndexes().front());
     if (RefuseUnsafeName(name))
         return;
-    const std::string temp = platform::cacheFolder() + "Temp";
+    const std::string temp = platform::tempFolder();
     platform::MakePrivateFolder(temp);
-    const std::string path = temp + "/" + TemporaryViewName(name);
+    const std::string path = temp + TemporaryViewName(name);
     AppendStep((viewer == Viewer::System ? "View " : "View3 ") + path);
     g_DefaultAction = efOverwrite;
     v_FTPDownload(name, path, efAsk);

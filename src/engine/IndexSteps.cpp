@@ -29,8 +29,6 @@ std::string NewIndexCopyPath(const std::string& temp)
     }
 }
 
-std::string TempFolder() { return platform::applicationFolder() + "Temp/"; }
-
 }  // namespace
 
 void Session::ResetIndexState()
@@ -81,7 +79,7 @@ void Session::v_FTPGetIndex()
         v_FTPType(false);
         return;
     }
-    const std::string temp = TempFolder();
+    const std::string temp = platform::tempFolder();
     platform::MakePrivateFolder(temp);
     kiv::IndexCache cache(temp);
     if (auto copy = cache.Lookup(prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"),
@@ -137,7 +135,7 @@ void Session::v_FTPCheckIndexDownload()
     }
     if (copy.exists()) {
         platform::MakePrivateFile(IndexFile);
-        kiv::IndexCache(TempFolder())
+        kiv::IndexCache(platform::tempFolder())
             .Store(prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"), g_RemoteDir, IndexDate,
                    copy.fileName().toStdString(), kiv::StampFromDateTime(Now()));
         v_ProcessIndex();

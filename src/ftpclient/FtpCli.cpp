@@ -659,7 +659,7 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
         statusCode_ = number.code;
         awaitingReply_ = false;
         if (!next_)
-            throw FtpException("Program error: next_ is nil");
+            throw FtpException("Program error: FNext is nil");
         (this->*next_)();
         return true;
     default:

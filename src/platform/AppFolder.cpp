@@ -68,4 +68,6 @@ std::string cacheFolder()
     return applicationFolderWritable() ? applicationFolder() : userFolder("XDG_CACHE_HOME", ".cache");
 }
 
+std::string tempFolder() { return cacheFolder() + "Temp/"; }
+
 }  // namespace platform

@@ -17,6 +17,9 @@ std::string writableFolder();
 // The folder that holds "Temp/" (temporary copies, cached listings): the
 // application folder while it is writable, otherwise $XDG_CACHE_HOME/kivftp/.
 std::string cacheFolder();
+// The one Temp folder (temporary copies, cached listings, index copies):
+// "Temp/" inside cacheFolder(), with a trailing separator.
+std::string tempFolder();
 // Whether the program may write into its application folder: it is writable
 // and holds no InstalledMarkerFile.
 bool applicationFolderWritable();

@@ -115,7 +115,7 @@ bool Shell::Start(const QStringList& arguments)
         options_.fatalMessage(*fatal);
         return false;
     }
-    QDir().mkpath(QString::fromStdString(platform::cacheFolder() + "Temp"));
+    QDir().mkpath(QString::fromStdString(platform::tempFolder()));
     createWindows();  // the session empties session.log as it is made
     if (options_.registerFtpHandler)
         engine::RegisterFtpHandler(QCoreApplication::applicationFilePath().toStdString(), app + "UrlIcon.ico");

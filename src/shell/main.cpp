@@ -29,7 +29,6 @@ bool haveDisplay()
 
 int main(int argc, char* argv[])
 {
-    ::setenv("TZ", ":/etc/localtime", 0);
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "kivftp: no display (DISPLAY is not set); run it as 'xvfb-run -a scripts/run.sh', "

@@ -104,7 +104,7 @@ void WindowUi::ShellOpen(const std::string& target)
     }
     // A temporary copy the last download just made is a remote file opened
     // for editing.
-    const std::string temp = platform::applicationFolder() + "Temp/";
+    const std::string temp = platform::tempFolder();
     if (session_ && editedCopyOpened && target == session_->CurrentLocalPath() && target.rfind(temp, 0) == 0)
         editedCopyOpened(target, session_->g_RemoteDir, session_->g_CurRemote);
     openFileWithDesktop(target, [this, target](bool opened) {

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -414,6 +416,49 @@ TEST_F(ViewsFixture, AnUploadBackThatFailsSaysWhereTheCopyIs)
     EXPECT_NE(logLinesWith("not uploaded")[0].find(opened), std::string::npos);
     EXPECT_EQ(kivtest::readFile(opened), "my precious edit\n");
     EXPECT_EQ(kivtest::readFile(served + "/edit/doc.txt"), "original\n");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> filesBelow(const std::string& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// An installed copy never writes into its own folder, not even as root: index
+// copies, viewed and edited copies all go to the user's cache folder, and the
+// edit-and-upload-back watch finds the edited copy there.
+TEST_F(ViewsFixture, AnInstalledCopyKeepsItsTemporaryFilesOutOfItsFolder)
+{
+    kivtest::writeFile(app + "/" + platform::InstalledMarkerFile, "");
+    const std::vector<std::string> before = filesBelow(app);
+
+    connectTo(address("/idx/a/"));
+    EXPECT_EQ(description("one.zip"), "First archive");
+    s().v_FTPCwd("/edit");
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s().g_RemoteDir == "/edit" && idleConnected(); }));
+    const std::string opened = editDoc();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.rfind(scratch.file("cache") + "/kivftp/Temp/", 0), 0u) << opened;
+    EXPECT_EQ(views().editWatcher().watchedCount(), 1);
+
+    answerNextBoxWith("yesButton");
+    kivtest::writeFile(opened + ".new", "edited in an installed copy\n");
+    fs::rename(opened + ".new", opened);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return kivtest::readFile(served + "/edit/doc.txt") == "edited in an installed copy\n" && idleConnected();
+    }));
+    stop();
+    EXPECT_EQ(filesBelow(app), before);
+    EXPECT_FALSE(QDir(QString::fromStdString(scratch.file("cache") + "/kivftp/Temp"))
+                     .entryList({"ind_*.txt"}, QDir::Files)
+                     .isEmpty());
 }
 
 }  // namespace
