@@ -5,6 +5,7 @@
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,4 +91,35 @@ TEST(CliSocksOption, MalformedValuesAreRefused)
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("--socks5 needs"), std::string::npos) << r.err;
     }
+}
+
+// An IPv6 server through the proxy: the data connections use EPSV, which
+// carries no IPv4 address; the proxy may itself have an IPv6 address, written
+// in brackets.
+TEST_F(CliSocks, IPv6ServerAndIPv6ProxyUseEPSV)
+{
+    auto ftpd6 = kivtest::startPyFtpd(root.path(), {"--ipv6"});
+    ASSERT_TRUE(ftpd6->started()) << ftpd6->output();
+    kivtest::ServerProcess socks6(QStringLiteral("/usr/bin/python3"),
+                                  QStringList{QString::fromStdString(kivtest::testsPath("servers/socks_server.py")),
+                                              "--listen", "::1"});
+    ASSERT_TRUE(socks6.started()) << socks6.output();
+    const QString target = QString::fromStdString("ftp://user:pass@[::1]:" + std::to_string(ftpd6->port()) + "/a.txt");
+    const struct {
+        const char* what;
+        QString proxy;
+    } cases[] = {
+        {"an IPv4 proxy", QString::fromStdString("proxyuser:proxypass@127.0.0.1:" + std::to_string(socks->port()))},
+        {"a bracketed IPv6 proxy", QString::fromStdString("[::1]:" + std::to_string(socks6.port()))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(local.file("a.txt")));
+        const CliRun r = run({"--socks5", c.proxy, target});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("Command : EPSV"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Command : PASV"), std::string::npos) << r.err;
+        EXPECT_EQ(kivtest::readFile(local.file("a.txt")), "hello through a proxy");
+    }
+    EXPECT_GE(kivtest::socksConnectionsCarried(socks6), 2) << socks6.output();
 }
