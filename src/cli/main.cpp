@@ -11,6 +11,7 @@
 #include "ftpclient/FtpCli.h"
 #include "language/Language.h"
 #include "platform/AppFolder.h"
+#include "platform/SafeText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -222,7 +223,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
 
 int fail(const std::string& message, int code)
 {
-    std::cerr << "kivftp-cli: " << message << std::endl;
+    // The message may quote what the server said.
+    std::cerr << "kivftp-cli: " << platform::EscapeForTerminal(message) << std::endl;
     return code;
 }
 
@@ -280,6 +282,8 @@ int main(int argc, char* argv[])
     prefs.SetText("Remote Dir", plan.remoteFolder);
     prefs.SetNumber("Connection Retries", o.retries);
     prefs.SetFlag("Passive Mode", o.passive);
+    // Each wait for a reply is bounded by the same time as the silence.
+    prefs.SetNumber("Reply Timeout", o.timeoutSeconds);
     if (o.anonymousId)
         prefs.SetText("Anonymous Id", *o.anonymousId);
     prefs.SetNumber("Socks Type", o.socks.type);
@@ -381,6 +385,16 @@ int main(int argc, char* argv[])
             finalMessage = listingFailure;
         } else if (loggedIn) {
             exitCode = 0;
+        } else if (client.ReplyTimedOut()) {
+            exitCode = 1;
+            finalMessage = "no word from " + where + " for " + std::to_string(o.timeoutSeconds) + " s";
+        } else if (client.ReplyTooLong()) {
+            exitCode = 1;
+            finalMessage = where + " sent a reply without end: " + client.LastResponse().substr(4);
+        } else if (session.LoginAccepted) {
+            exitCode = 1;
+            finalMessage = "the session with " + where + " ended: " +
+                           (ui.LastErrorReply().empty() ? client.LastResponse() : ui.LastErrorReply());
         } else if (!ui.LastErrorReply().empty()) {
             exitCode = 1;
             finalMessage = "login to " + where + " failed: " + ui.LastErrorReply();
@@ -403,7 +417,7 @@ int main(int argc, char* argv[])
     app.exec();
     link.Attach(nullptr);
     for (const std::string& line : transfers.FailedFiles())
-        std::cerr << "kivftp-cli: " << line << std::endl;
+        std::cerr << "kivftp-cli: " << platform::EscapeForTerminal(line) << std::endl;
     if (exitCode != 0)
         return fail(finalMessage, exitCode);
     return 0;
