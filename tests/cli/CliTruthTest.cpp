@@ -605,7 +605,9 @@ TEST_F(CliTruth, FullDiskDuringResumeEndsWithTheSystemsWords)
         const std::string err = p.readAllStandardError().toStdString();
         EXPECT_EQ(p.exitCode(), 1) << err;
         EXPECT_TRUE(has(err, "Command : ABOR")) << err;
-        EXPECT_TRUE(has(err, "kivftp-cli: big.bin: big.bin: cannot write the local file: File too large")) << err;
+        EXPECT_TRUE(has(err, "kivftp-cli: big.bin: ")) << err;
+        EXPECT_TRUE(has(err, "/big.bin: cannot write the local file: File too large\n")) << err;
+        EXPECT_FALSE(has(err, "kivftp-cli: big.bin: 426")) << err;
         EXPECT_EQ(kivtest::readFile(work.file("big.bin")).size(), 1024u * 1024u);
     }
 }
