@@ -398,6 +398,17 @@ int main(int argc, char* argv[])
         } else if (!ui.LastErrorReply().empty()) {
             exitCode = 1;
             finalMessage = "login to " + where + " failed: " + ui.LastErrorReply();
+        } else if (o.socks.type != engine::SocksProxy::None) {
+            // Whether the proxy itself or the way beyond it failed.
+            exitCode = 1;
+            const std::string proxy = engine::HostPortText(o.socks.host, std::stoi(o.socks.port));
+            const std::string words = cli::SocketErrorWords(socketError);
+            if (!client.SocksErrorText().empty())
+                finalMessage = "could not reach " + where + " through the SOCKS proxy " + proxy + ": " +
+                               client.SocksErrorText();
+            else
+                finalMessage = "could not connect to the SOCKS proxy " + proxy + ": " +
+                               (words.empty() ? client.LastResponse() : words);
         } else {
             exitCode = 1;
             const std::string words = cli::SocketErrorWords(socketError);

@@ -525,6 +525,10 @@ void Session::CheckSizeReply(const TransferDirection& d)
     const int code = ftp_.StatusCode();
     LogLine(".call " + std::string(d.sizeCheckName) + "  StatusCode=" + std::to_string(code) + gcgs());
     ftp_.SetHostFileName("");
+    // A refused SIZE is our own question's answer, not why the transfer
+    // broke: the transfer's closing reply stays the reason to tell.
+    if (code != 213 && !transferReply_.empty() && (transferReply_[0] == '4' || transferReply_[0] == '5'))
+        problemReply_ = transferReply_;
     if (!g_Connected) {
         v_FTPNext();
         return;

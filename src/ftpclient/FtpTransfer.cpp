@@ -377,7 +377,7 @@ void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* comm
     CloseLocalFile();
     if (!DisplayFileFlag) {
         if (!OpenLocalFile(false)) {
-            FailTransfer(550, "Unable to open local file " + LocalFileName);
+            FailTransfer(550, "Unable to open local file " + LocalFileName + ": " + SystemWords(errno));
             return;
         }
     }
@@ -646,7 +646,7 @@ void TCustomFtpCli::StartUpload(bool append)
     dataSocket_->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { UploadAccept(e); };
     CloseLocalFile();
     if (!OpenLocalFile(true)) {
-        errorMessage_ = "426 Unable to open local file " + LocalFileName;
+        errorMessage_ = "426 Unable to open local file " + LocalFileName + ": " + SystemWords(errno);
         statusCode_ = 426;
         TriggerDisplay("! " + errorMessage_);
         FailTransfer(426, {});

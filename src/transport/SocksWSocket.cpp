@@ -253,6 +253,13 @@ void TCustomSocksWSocket::SendConnectRequest()
         if (socksLevel_ == "4A") {
             request += std::string{0, 0, 0, 1};
         } else {
+            if (WSocketIsIPv6(socksDestAddr_)) {
+                // The request has room for an IPv4 address only.
+                socksState_ = 0;
+                TriggerSocksError(socksHostResolutionFailed, "SOCKS4 cannot reach IPv6 addresses (use SOCKS5)");
+                InternalClose(true, socksHostResolutionFailed);
+                return;
+            }
             uint32_t dest = 0;
             try {
                 dest = WSocketResolveHost(socksDestAddr_);

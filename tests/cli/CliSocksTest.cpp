@@ -123,3 +123,50 @@ TEST_F(CliSocks, IPv6ServerAndIPv6ProxyUseEPSV)
     }
     EXPECT_GE(kivtest::socksConnectionsCarried(socks6), 2) << socks6.output();
 }
+
+// A connection that fails at or behind the proxy says which: the proxy that
+// refused, the proxy that hung up during its handshake, or a SOCKS4 proxy
+// asked for an IPv6 address, which its request cannot carry.
+TEST_F(CliSocks, FailuresNameTheProxyOrWhatItCouldNotReach)
+{
+    const std::string script = appDir.file("hangup.json");
+    kivtest::writeFile(script, R"({"greeting": [{"close": true}], "commands": []})");
+    kivtest::ServerProcess hangup(QStringLiteral("/usr/bin/python3"),
+                                  QStringList{QString::fromStdString(kivtest::testsPath("servers/scripted_server.py")),
+                                              "--script", QString::fromStdString(script)});
+    ASSERT_TRUE(hangup.started());
+    int unused = 0;
+    {
+        kivtest::ServerProcess probe(QStringLiteral("/usr/bin/python3"),
+                                     QStringList{QString::fromStdString(kivtest::testsPath("servers/scripted_server.py")),
+                                                 "--script", QString::fromStdString(script)});
+        ASSERT_TRUE(probe.started());
+        unused = probe.port();
+    }  // stopped: nothing listens there any more
+    const std::string ftp6 = "ftp://user:pass@[::1]:" + std::to_string(ftpd->port()) + "/";
+    const struct {
+        const char* what;
+        QStringList args;
+        std::string said;
+    } cases[] = {
+        {"the proxy refuses", {"--socks5", QString::fromStdString("127.0.0.1:" + std::to_string(unused)),
+                               QString::fromStdString(address("/"))},
+         "kivftp-cli: could not connect to the SOCKS proxy 127.0.0.1:" + std::to_string(unused) +
+             ": connection refused\n"},
+        {"the proxy hangs up", {"--socks5", QString::fromStdString("127.0.0.1:" + std::to_string(hangup.port())),
+                                QString::fromStdString(address("/"))},
+         "kivftp-cli: could not reach 127.0.0.1:" + std::to_string(ftpd->port()) + " through the SOCKS proxy 127.0.0.1:" +
+             std::to_string(hangup.port()) + ": connection closed by the socks server\n"},
+        {"SOCKS4 and IPv6", {"--socks4", QString::fromStdString("127.0.0.1:" + std::to_string(socks->port())),
+                             QString::fromStdString(ftp6)},
+         "SOCKS4 cannot reach IPv6 addresses (use SOCKS5)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun r = run(QStringList{"-q", "--retries", "0"} + c.args);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Winsock error #20017"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("roken pipe"), std::string::npos) << r.err;
+    }
+}

@@ -696,3 +696,18 @@ TEST_F(CliTruth, ServerChosenTextIsEscapedOnTheTerminalAndInTheLog)
     EXPECT_TRUE(has(log, R"(230 Hello \x1b]0;owned\x07\x1b[31m there)")) << log;
     EXPECT_FALSE(raw(log));
 }
+
+// A broken upload ends with the server's reply to the transfer, not with the
+// refusal of the SIZE the client asked afterwards.
+TEST_F(CliTruth, BrokenUploadNamesTheServersReplyNotTheSizeRefusal)
+{
+    kivtest::writeFile(work.file("u.bin"), pattern(200000, 13));
+    auto server = scripted("other", 1, R"({"match": "STOR", "actions": [{"send": "150 Opening.\r\n"},
+        {"data_open": true}, {"data_recv": true}, {"data_close": true}, {"send": "426 Connection lost.\r\n"}]},
+      {"match": "SIZE", "actions": [{"send": "550 Could not get file size.\r\n"}]})");
+    ASSERT_TRUE(server->started());
+    const CliRun r = run({"--retry-pause", "20", "--put", "u.bin", url(server->port(), "/")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "kivftp-cli: u.bin: 426 Connection lost.\n")) << r.err;
+    EXPECT_FALSE(has(r.err, "kivftp-cli: u.bin: 550")) << r.err;
+}
