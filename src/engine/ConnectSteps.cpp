@@ -195,11 +195,11 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
             TransferQueue.clear();
             ui_.QueueViewChanged();
         }
-        // Whatever was to follow needed the session: nothing of it can run,
-        // and the engine rests at once instead of waiting on a step that
-        // will never come (a closed connection during SYST or CWD).
+        // Whatever was to follow needed the session: nothing of it can run.
+        // The request that was running still ends, and the engine then
+        // rests at once instead of waiting on a step whose request can never
+        // start (a closed connection during SYST or CWD).
         g_StepQueue.clear();
-        SetStatus(gsIdle);
         RefreshCommands();
         return;
     }

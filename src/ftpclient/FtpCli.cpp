@@ -732,7 +732,7 @@ void TCustomFtpCli::DropControlConnection(const std::string& response)
     statusCode_ = 421;
     requestResult_ = 421;
     errorMessage_ = response;
-    TriggerDisplay("! " + response.substr(4));
+    DisplayLine("< ", response);  // told like the reply it stands for
     CloseLocalFile();
     CloseDataSocket();
     receive_.clear();
