@@ -8,6 +8,7 @@ PACKAGES=(
   python3-pyftpdlib vsftpd microsocks
   xvfb fonts-liberation xdg-utils
   curl lftp time
+  util-linux
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,7 @@
 #include "cli/ConsoleUi.h"
 
+#include "platform/SafeText.h"
+
 #include <ostream>
 
 namespace cli {
@@ -9,7 +11,9 @@ void ConsoleUi::say(const std::string& line)
     if (quiet_)
         return;
     endProgressLine();
-    err_ << line << std::endl;
+    // The console's own texts are plain ASCII: whatever else a line holds
+    // came from the server.
+    err_ << platform::EscapeForTerminal(line) << std::endl;
 }
 
 // ---- transfers and file operations ----
@@ -50,6 +54,13 @@ engine::ExistingFileAction ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
         say("Status : " + q.fileName + " exists; skipped");
         return engine::efSkip;
     default:
+        if (q.unfinishedCopy) {
+            // Left as it is, a cut-off copy would look like a done file.
+            say("Status : " + q.fileName + " is shorter than the remote file: --resume continues it, --overwrite "
+                "fetches it again, --skip leaves it");
+            q.failUnfinished = true;
+            return engine::efCancel;
+        }
         say("Status : " + q.fileName + " exists; skipped (use --resume, --overwrite or --skip)");
         return engine::efSkip;
     }

@@ -1,6 +1,7 @@
 #include "cli/RemoteListing.h"
 
 #include "listings/ListingText.h"
+#include "platform/SafeText.h"
 
 namespace cli {
 
@@ -19,13 +20,15 @@ std::string RemotePaneText(const kiv::PaneModel& pane)
     std::string out;
     out.reserve(pane.items().size() * 80);
     for (const kiv::PaneItem& item : pane.items()) {
-        out += kiv::PaneItemName(item, pane.pane(), pane.systemType());
+        // The server chose these: nothing of them may reach the terminal
+        // raw or shift the tab-separated columns.
+        out += platform::EscapeForDisplay(kiv::PaneItemName(item, pane.pane(), pane.systemType()));
         out += '\t';
-        out += kiv::PaneItemSize(item);
+        out += platform::EscapeForDisplay(kiv::PaneItemSize(item));
         out += '\t';
-        out += kiv::PaneItemDate(item);
+        out += platform::EscapeForDisplay(kiv::PaneItemDate(item));
         out += '\t';
-        out += kiv::PaneItemRights(item);
+        out += platform::EscapeForDisplay(kiv::PaneItemRights(item));
         out += '\t';
         out += std::to_string(item.kind);
         out += '\n';

@@ -11,6 +11,7 @@
 #include "ftpclient/FtpCli.h"
 #include "language/Language.h"
 #include "platform/AppFolder.h"
+#include "platform/SafeText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,7 +38,9 @@ const char* const Usage =
     "      --anonymous-id ID  password of anonymous logins\n"
     "      --ls               after login list the folder of the address on stdout:\n"
     "                         one entry per line, name, size, date, rights and kind\n"
-    "                         separated by tabs, in the order the remote pane shows\n"
+    "                         separated by tabs, in the order the remote pane shows;\n"
+    "                         control characters, bytes outside UTF-8 and bidi controls\n"
+    "                         in what the server sent print as escapes (\\x1b, \\t, \\\\)\n"
     "      --system STYLE     read listings as unix or windows, whatever SYST says\n"
     "      --dir D            download the file of an address that does not end in \"/\"\n"
     "                         into the folder D (default: the current folder)\n"
@@ -49,7 +52,8 @@ const char* const Usage =
     "                         (default: skip it and say so)\n"
     "      --timeout S        give up when nothing has happened for S seconds: no reply,\n"
     "                         no step, no transferred byte (default 60; 0 waits for ever);\n"
-    "                         retries that move nothing do not count as something\n"
+    "                         retries that move nothing do not count as something, nor\n"
+    "                         do the lines of a reply that does not end\n"
     "      --passive, --active\n"
     "                         data connections made by us (PASV, the default) or by\n"
     "                         the server (PORT)\n"
@@ -222,7 +226,8 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
 
 int fail(const std::string& message, int code)
 {
-    std::cerr << "kivftp-cli: " << message << std::endl;
+    // The message may quote what the server said.
+    std::cerr << "kivftp-cli: " << platform::EscapeForTerminal(message) << std::endl;
     return code;
 }
 
@@ -276,6 +281,8 @@ int main(int argc, char* argv[])
     prefs.SetText("Remote Dir", plan.remoteFolder);
     prefs.SetNumber("Connection Retries", o.retries);
     prefs.SetFlag("Passive Mode", o.passive);
+    // Each wait for a reply is bounded by the same time as the silence.
+    prefs.SetNumber("Reply Timeout", o.timeoutSeconds);
     if (o.anonymousId)
         prefs.SetText("Anonymous Id", *o.anonymousId);
     prefs.SetNumber("Socks Type", o.socks.type);
@@ -377,9 +384,30 @@ int main(int argc, char* argv[])
             finalMessage = listingFailure;
         } else if (loggedIn) {
             exitCode = 0;
+        } else if (client.ReplyTimedOut()) {
+            exitCode = 1;
+            finalMessage = "no word from " + where + " for " + std::to_string(o.timeoutSeconds) + " s";
+        } else if (client.ReplyTooLong()) {
+            exitCode = 1;
+            finalMessage = where + " sent a reply without end: " + client.LastResponse().substr(4);
+        } else if (session.LoginAccepted) {
+            exitCode = 1;
+            finalMessage = "the session with " + where + " ended: " +
+                           (ui.LastErrorReply().empty() ? client.LastResponse() : ui.LastErrorReply());
         } else if (!ui.LastErrorReply().empty()) {
             exitCode = 1;
             finalMessage = "login to " + where + " failed: " + ui.LastErrorReply();
+        } else if (o.socks.type != engine::SocksProxy::None) {
+            // Whether the proxy itself or the way beyond it failed.
+            exitCode = 1;
+            const std::string proxy = engine::HostPortText(o.socks.host, std::stoi(o.socks.port));
+            const std::string words = cli::SocketErrorWords(socketError);
+            if (!client.SocksErrorText().empty())
+                finalMessage = "could not reach " + where + " through the SOCKS proxy " + proxy + ": " +
+                               client.SocksErrorText();
+            else
+                finalMessage = "could not connect to the SOCKS proxy " + proxy + ": " +
+                               (words.empty() ? client.LastResponse() : words);
         } else {
             exitCode = 1;
             const std::string words = cli::SocketErrorWords(socketError);
@@ -399,7 +427,7 @@ int main(int argc, char* argv[])
     app.exec();
     link.Attach(nullptr);
     for (const std::string& line : transfers.FailedFiles())
-        std::cerr << "kivftp-cli: " << line << std::endl;
+        std::cerr << "kivftp-cli: " << platform::EscapeForTerminal(line) << std::endl;
     if (exitCode != 0)
         return fail(finalMessage, exitCode);
     return 0;

@@ -72,6 +72,7 @@ void Session::ftp_connect()
         return;
     SetStatus(gsConnecting);
     RefusedFolder.clear();
+    LoginAccepted = false;
     PushStep("User");
     SetStatusText(GetText(300));
     const bool proxy = prefs_.Flag("Use Proxy");
@@ -83,6 +84,7 @@ void Session::ftp_connect()
         LogLine("Status : " + GetText(3100) + " " + socks.host + ":" + socks.port);
     ftp_.SetSocksProxy(socks);
     ftp_.SetPassive(prefs_.Flag("Passive Mode"));
+    ftp_.SetReplyTimeout(prefs_.Number("Reply Timeout"));
     StartRequest([this] { ftp_.Open(); });
 }
 
@@ -131,6 +133,7 @@ void Session::v_FTPCheckLogin()
     if (!g_Connected)
         return;
     if (ftp_.StatusCode() == 230) {
+        LoginAccepted = true;
         g_UseListCache = true;
         PushStep("SYST");
         v_FTPNext();
@@ -192,6 +195,11 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
             TransferQueue.clear();
             ui_.QueueViewChanged();
         }
+        // Whatever was to follow needed the session: nothing of it can run.
+        // The request that was running still ends, and the engine then
+        // rests at once instead of waiting on a step whose request can never
+        // start (a closed connection during SYST or CWD).
+        g_StepQueue.clear();
         RefreshCommands();
         return;
     }

@@ -191,20 +191,47 @@ void Session::JudgeFinishedDownload(std::int64_t moved)
 {
     const std::int64_t announced = ftp_.AnnouncedSize();
     const std::int64_t arrived = attemptOffset_ + moved;
-    if (!g_BinaryMode)
+    if (!g_BinaryMode) {
         EndItem(Downloading, 226, false);
-    else if (announced >= 0)
-        JudgeCompleteDownload(arrived == announced || moved == announced ? arrived : announced, false);
-    else if (RemoteSizeOf(g_CurRemote) == arrived)
+    } else if (announced >= 0) {
+        const std::optional<std::int64_t> whole = WholeSizeAnnounced(announced, moved);
+        if (whole)
+            JudgeCompleteDownload(*whole, SizeWitness::Server);
+        else
+            AskServerSize(Downloading);  // no reading of the count fits: ask the server
+    } else if (RemoteSizeOf(g_CurRemote) == arrived) {
         EndItem(Downloading, 226, false);
-    else
+    } else {
         AskServerSize(Downloading);  // the listing may be stale: ask the server for the size now
+    }
+}
+
+// After REST servers differ about the count in their 150 reply: some
+// announce the bytes still to come, others (vsftpd) the whole file. The
+// reading that fits the bytes that arrived is taken; when the copy is longer
+// than either reading, the count decides nothing (empty).
+std::optional<std::int64_t> Session::WholeSizeAnnounced(std::int64_t announced, std::int64_t moved) const
+{
+    const std::int64_t arrived = attemptOffset_ + moved;
+    if (attemptOffset_ == 0)
+        return announced;
+    const std::int64_t stillToCome = attemptOffset_ + announced;
+    if (arrived == announced || arrived == stillToCome)
+        return arrived;
+    if (arrived < announced)
+        return announced;  // short by either reading
+    if (arrived < stillToCome)
+        return stillToCome;
+    return std::nullopt;
 }
 
 void Session::JudgeBrokenDownload(std::int64_t moved)
 {
     const std::int64_t announced = ftp_.AnnouncedSize();
-    const std::int64_t whole = announced >= 0 ? announced : RemoteSizeOf(g_CurRemote);
+    // After a resume the count of a 150 reply alone cannot tell that all of
+    // the file is here; the server's own listing can.
+    const std::int64_t listed = ListedByServer() ? RemoteSizeOf(g_CurRemote) : 0;
+    const std::int64_t whole = attemptOffset_ > 0 ? listed : announced >= 0 ? announced : RemoteSizeOf(g_CurRemote);
     if (moved > 0 && g_BinaryMode && whole > 0 && attemptOffset_ + moved == whole) {
         // Everything arrived and the server still says no: asking again
         // would only fetch the same refusal.
@@ -217,21 +244,28 @@ void Session::JudgeBrokenDownload(std::int64_t moved)
 void Session::JudgeDownloadSizeReply(int code)
 {
     if (code == 213)
-        JudgeCompleteDownload(ftp_.SizeResult(), false);
+        JudgeCompleteDownload(ftp_.SizeResult(), SizeWitness::Server);
     else
-        JudgeCompleteDownload(RemoteSizeOf(g_CurRemote), true);
+        JudgeCompleteDownload(RemoteSizeOf(g_CurRemote),
+                              ListedByServer() ? SizeWitness::ServerListing : SizeWitness::CachedListing);
 }
 
-// A download ended with 226; `expected` is the file's whole size as the server
-// says it (or as the listing shows it, which may be out of date).
-void Session::JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly)
+bool Session::ListedByServer() const { return !g_ListFromCache && listingEnded_; }
+
+// A download ended with 226; `expected` is the file's whole size as the
+// server says it, as its listing read in this session shows it, or as a
+// cached listing shows it (which may be out of date).
+void Session::JudgeCompleteDownload(std::int64_t expected, SizeWitness witness)
 {
     const std::int64_t arrived = attemptOffset_ + ftp_.ByteCount();
-    if (arrived == expected || (fromListingOnly && expected <= 0)) {
+    const bool listing = witness != SizeWitness::Server;
+    if (arrived == expected || (listing && expected <= 0)) {
         EndItem(Downloading, 226, false);
         return;
     }
-    if (fromListingOnly) {
+    // A listing may be older than the file; one read from the server moments
+    // ago is still a good witness for a copy that came out shorter.
+    if (witness == SizeWitness::CachedListing || (listing && arrived > expected)) {
         LogLine("Status : " + TextWith(3205, {g_CurRemote, std::to_string(arrived), std::to_string(expected)}));
         EndItem(Downloading, 226, false);
         return;

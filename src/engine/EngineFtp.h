@@ -80,6 +80,9 @@ public:
     // ---- proxy ----
     // Set before each connection; a client without proxy support ignores it.
     virtual void SetSocksProxy(const SocksProxy& /*proxy*/) {}
+    // Seconds a reply may take before the session is given up (0: no bound);
+    // data bytes that move count as replies.
+    virtual void SetReplyTimeout(int /*seconds*/) {}
     // What the running or last transfer knows of its outcome: the size its 150
     // reply announced (-1 when none), and the local file's error in the
     // system's words (empty when the local file was not at fault).

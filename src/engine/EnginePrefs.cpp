@@ -28,6 +28,7 @@ MemoryPreferences::MemoryPreferences()
         {"Socks Type", SocksProxy::None},
         {"Socks Port", 1080},
         {"Passive Mode", 1},
+        {"Reply Timeout", 60},
     };
     // ---- transfers and file operations ----
     // The Transfer page's four extension mask lists (not stored; set when the

@@ -61,7 +61,13 @@ struct ResumeQuestion {
     // The target already holds more than the source: a resume asked for
     // anyway fails instead of doing nothing.
     bool targetLarger = false;
+    // A binary download whose local copy is shorter than the server's file
+    // of known size: skipping it would leave an unfinished file looking done.
+    bool unfinishedCopy = false;
     bool applyToAll = false;   // out: the box for applying the choice to all files was ticked
+    // out: the front declines to leave an unfinished copy as it is; the
+    // item then fails (answered with efCancel).
+    bool failUnfinished = false;
 };
 
 class EngineUi {

@@ -1,4 +1,6 @@
 #include "engine/EventLog.h"
+
+#include "platform/SafeText.h"
 #include "platform/AsciiCase.h"
 
 #include "engine/EngineUi.h"
@@ -129,9 +131,9 @@ std::string EventLog::VisibleForm(const std::string& line, const std::string& cu
 
 void EventLog::LogLine(const std::string& text)
 {
-    std::string line = text;
-    std::replace_if(line.begin(), line.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+    // A line may carry what a server chose: nothing in it may steer the
+    // terminal or the pane it is shown in.
+    std::string line = platform::EscapeControlCharacters(text);
 
     if (!IsTraceLine(line)) {
         if (lines_.size() > PaneLimit)

@@ -2,6 +2,8 @@
 // the step queue, display lines feed the log, and the connection events follow
 // the session. Most others only leave a trace line.
 #include "engine/Session.h"
+#include "ftpclient/FtpReplyReader.h"
+#include "platform/SafeText.h"
 
 namespace engine {
 
@@ -13,7 +15,8 @@ void Session::FTPRequestDone(int /*rqType*/, int /*error*/)
     v_FTPNext();
 }
 
-void Session::FTPDisplay(const std::string& msg) { LogLine(msg); }
+// What the client shows is the server's words or holds names it chose.
+void Session::FTPDisplay(const std::string& msg) { LogLine(platform::EscapeForDisplay(msg)); }
 
 void Session::FTPSessionConnected(int /*error*/)
 {
@@ -27,7 +30,10 @@ void Session::FTPSessionConnected(int /*error*/)
 void Session::FTPResponse()
 {
     Trace(TraceId::OnResponse);
-    NoteActivity();
+    // A line that continues a reply is no answer yet: a server sending
+    // them without end is not alive for that.
+    if (kiv::ReadReplyNumber(ftp_.LastResponse()).isFinal())
+        NoteActivity();
 }
 
 void Session::FTPStateChange()

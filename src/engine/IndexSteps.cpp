@@ -4,6 +4,7 @@
 // A copy fetched once is remembered per folder, so a revisit of an unchanged
 // index applies it without a second download.
 #include "engine/Session.h"
+#include "engine/SafetyTexts.h"
 
 #include "listings/IndexFile.h"
 #include "listings/ListingCache.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <algorithm>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -96,6 +100,13 @@ void Session::v_FTPGetIndex()
     g_CurLocal = IndexFile;
     const std::int64_t listed = RemoteSizeOf(IndexName);
     SetExpectedBytes(listed > 0 ? listed : 1);
+    // Nobody asked for this download: it must not take more than the listing
+    // announced (and the index size limit allows), whatever the server sends.
+    indexByteBound_ = listed + IndexSizeMargin;
+    const std::int64_t limit = static_cast<std::int64_t>(prefs_.Number("Max index size")) * 1024;
+    if (limit > 0 && listed <= limit)
+        indexByteBound_ = std::min(indexByteBound_, limit);
+    indexStopped_ = false;
     PushStep("CheckIndexDownload");
     g_AbortRequested = false;
     ftp_.SetHostDirName(g_RemoteDir);
@@ -122,6 +133,12 @@ void Session::v_FTPCheckIndexDownload()
     ftp_.SetDisplayFileFlag(true);
     IndexProcessed = false;
     const QFileInfo copy(QString::fromStdString(IndexFile));
+    indexByteBound_ = -1;
+    if (std::exchange(indexStopped_, false)) {
+        QFile::remove(copy.filePath());  // cut off where it was stopped: no index
+        v_FTPNext();
+        return;
+    }
     if (code != 226 && ListBytes >= 1) {
         v_FTPNext();  // a broken copy stays in Temp, unused
         return;
@@ -141,6 +158,17 @@ void Session::v_FTPCheckIndexDownload()
         v_ProcessIndex();
     }
     v_FTPNext();
+}
+
+// Called for every block of the index download.
+bool Session::IndexDownloadTooLong()
+{
+    if (indexByteBound_ < 0 || g_CurLocal != IndexFile || ftp_.ByteCount() <= indexByteBound_)
+        return false;
+    if (!indexStopped_)
+        LogLine("Error : " + TextWith(kTextIndexTooLong, {IndexName, std::to_string(ftp_.ByteCount())}));
+    indexStopped_ = true;
+    return true;
 }
 
 void Session::v_ProcessIndex()

@@ -3,6 +3,7 @@
 // allowed, otherwise from the server; either way its raw lines are parsed into
 // the remote pane.
 #include "engine/Session.h"
+#include "engine/SafetyTexts.h"
 
 #include "listings/ListingParser.h"
 #include "platform/BesideWork.h"
@@ -83,6 +84,7 @@ void Session::v_FTPList2()
     ListBytes = 0;
     g_Choice = 0;
     listingEnded_ = false;
+    listingTooLong_ = false;
     listingReceiver_.Start(g_SystemType);  // empties ListingLines
     ++listingJob_;
     PushStep("ListComplete");
@@ -97,10 +99,22 @@ void Session::v_FTPList2()
 // network comes out as if it had arrived in one read.
 void Session::FTPDisplayFile(const std::string& piece, bool lineEnded)
 {
-    if (g_Status != gsList)
+    if (g_Status != gsList || listingTooLong_)
         return;
     listingReceiver_.OnDisplayFile(piece, lineEnded);
     ListBytes = static_cast<int>(std::min<std::int64_t>(listingReceiver_.ListBytes(), INT32_MAX));
+    if (listingReceiver_.ListBytes() > MaxListingBytes || ListingLines.size() > MaxListingLines)
+        StopOverlongListing();
+}
+
+// A listing past any sensible size is a server sending without end: it is
+// stopped at the next block (FTPProgress), and none of it is kept.
+void Session::StopOverlongListing()
+{
+    listingTooLong_ = true;
+    LogLine("Error : " + TextWith(kTextListingTooLong, {g_RemoteDir, std::to_string(listingReceiver_.ListBytes()),
+                                                        std::to_string(ListingLines.size())}));
+    ListingLines = {};
 }
 
 void Session::v_FTPListComplete()
@@ -112,8 +126,10 @@ void Session::v_FTPListComplete()
         // The request has ended: its closing reply says whether all of the
         // listing arrived.
         const int code = ftp_.StatusCode();
-        listingEnded_ = code == 226 || code == 250;
+        listingEnded_ = (code == 226 || code == 250) && !listingTooLong_;
         listingReceiver_.Finish();  // a last line without its line end
+        if (listingTooLong_)
+            ListingLines = {};
     }
     LogLine(".call v_FTPListComplete - " + std::to_string(ListingLines.size()) + gcgs());
 

@@ -30,6 +30,10 @@ void Session::FTPProgress(int count, bool& abort)
         ui_.Activity();
     }
     if (g_Status == gsDownload || g_Status == gsUpload) {
+        if (IndexDownloadTooLong()) {
+            abort = true;
+            return;
+        }
         if (g_AbortRequested) {
             SetStatus(gsIdle);
             abort = true;
@@ -41,6 +45,10 @@ void Session::FTPProgress(int count, bool& abort)
         return;
     }
     if (g_Status == gsList) {
+        if (listingTooLong_) {
+            abort = true;
+            return;
+        }
         if (g_AbortRequested) {
             SetStatus(gsIdle);
             abort = true;

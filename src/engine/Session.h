@@ -111,6 +111,8 @@ public:
     bool g_AbortRequested = false;
     bool g_BinaryMode = false;
     int g_ConnectAttempts = 0;
+    // The server accepted the login of the current (or last) session.
+    bool LoginAccepted = false;
     int g_SystemType = 1;  // 1 UNIX, 2 Windows listing style
     // The transfer queue; index 0 is the item being transferred or about to
     // be. The queue view draws QueueItemText of each.
@@ -230,6 +232,9 @@ public:
     // The last listing arrived whole: from the cache, or from a LIST that
     // ended with its closing reply.
     bool ListingEnded() const { return listingEnded_; }
+    // The most a listing may hold; a server sending more is stopped.
+    static constexpr std::int64_t MaxListingBytes = std::int64_t{512} * 1024 * 1024;
+    static constexpr std::size_t MaxListingLines = 2000000;
     // "h:mm:ss" of a number of seconds.
     static std::string DurationText(long long seconds);
     kiv::ListingCache& ListingCacheFiles();
@@ -248,6 +253,8 @@ public:
     void v_FTPGetIndex();
     void v_FTPCheckIndexDownload();
     void v_ProcessIndex();
+    // An index download may go this far past its listed size.
+    static constexpr std::int64_t IndexSizeMargin = 64 * 1024;
 
     // ---- transfers and file operations ----
     // The local pane's entries; the window lists the local folder into it.
@@ -423,6 +430,13 @@ private:
     kiv::ListingReceiver listingReceiver_{ListingLines};
     kiv::ListingCache listingCache_{platform::cacheFolder()};
     bool listingEnded_ = false;  // the last LIST ended with its closing reply
+    bool listingTooLong_ = false;  // the running LIST went past the bounds below
+    // The most bytes the running index download may take (-1: none runs),
+    // and whether it was stopped there.
+    std::int64_t indexByteBound_ = -1;
+    bool indexStopped_ = false;
+    bool IndexDownloadTooLong();
+    void StopOverlongListing();
 
     // ---- transfers and file operations ----
     bool AddQueueItem(QueueItem item);
@@ -488,7 +502,12 @@ private:
     void JudgeFinishedDownload(std::int64_t moved);
     void JudgeBrokenDownload(std::int64_t moved);
     void JudgeDownloadSizeReply(int code);
-    void JudgeCompleteDownload(std::int64_t expected, bool fromListingOnly);
+    // Who tells the size a download is measured against.
+    enum class SizeWitness { Server, ServerListing, CachedListing };
+    void JudgeCompleteDownload(std::int64_t expected, SizeWitness witness);
+    std::optional<std::int64_t> WholeSizeAnnounced(std::int64_t announced, std::int64_t moved) const;
+    // The remote pane shows a listing read from the server in this session.
+    bool ListedByServer() const;
     std::int64_t LocalCopyHolds();
     void AddToRecentDocuments();
     // The upload's own judgements.
@@ -502,6 +521,10 @@ private:
     std::int64_t attemptOffset_ = 0;
     // The existing target is larger than the source (told to the resume question).
     bool targetLarger_ = false;
+    // ... or an unfinished binary copy of a download, which the front may
+    // refuse to leave as it is.
+    bool unfinishedCopy_ = false;
+    bool failUnfinished_ = false;
     int attemptsOfFile_ = 0;
     int noProgressAttempts_ = 0;
     // The furthest any attempt of the running upload got: a retry that gets

@@ -107,6 +107,8 @@ std::string TFtpClientLink::LocalFileError() const { return ftp_.LocalFileError(
 void TFtpClientLink::Size() { ftp_.Size(); }
 std::int64_t TFtpClientLink::SizeResult() const { return ftp_.SizeResult(); }
 
+void TFtpClientLink::SetReplyTimeout(int seconds) { ftp_.ReplyTimeout = seconds; }
+
 // ---- proxy ----
 // The client keeps these and hands them to each of its connections as it
 // opens, so a data connection never goes around the proxy.

@@ -74,6 +74,7 @@ public:
 
     // ---- proxy ----
     void SetSocksProxy(const SocksProxy& proxy) override;
+    void SetReplyTimeout(int seconds) override;
 
 private:
     kiv::TFtpClient& ftp_;

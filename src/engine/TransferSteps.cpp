@@ -5,6 +5,8 @@
 // its direction; the directions themselves are the two rows at the end.
 #include "engine/TransferDirection.h"
 
+#include "engine/SafetyTexts.h"
+
 #include "listings/MaskList.h"
 
 #include <QTimer>
@@ -245,8 +247,13 @@ ExistingFileAction Session::AskExistingFile(ExistingFileAction action, bool resu
     q.fileName = g_FileName;
     q.resumePossible = g_Choice == efResume;
     q.targetLarger = std::exchange(targetLarger_, false);
+    q.unfinishedCopy = unfinishedCopy_;
     g_Choice = efAsk;
     result = ui_.ResumeDialog(q);
+    if (q.unfinishedCopy && q.failUnfinished) {
+        failUnfinished_ = true;
+        return efCancel;
+    }
     const bool remembered = result == efResume || result == efOverwrite || result == efSkip;
     if (q.applyToAll && remembered)
         g_Choice = result;
@@ -386,10 +393,15 @@ std::optional<bool> Session::ActOnExistingTarget(const TransferDirection& d, con
 {
     const std::int64_t sourceSize = plan.size[d.source];
     const std::int64_t targetSize = plan.size[d.target];
-    const bool targetLarger = sourceSize > 0 && targetSize > sourceSize;
+    // A text-mode copy's size says nothing about how much of it arrived (its
+    // line ends differ): "resume" sends it again from the start.
+    const bool text = !g_BinaryMode;
+    const bool targetLarger = !text && sourceSize > 0 && targetSize > sourceSize;
     g_FileName = plan.names[d.target];
-    g_Choice = sourceSize > targetSize ? efResume : efAsk;
+    g_Choice = (text ? sourceSize > 0 : sourceSize > targetSize) ? efResume : efAsk;
     targetLarger_ = targetLarger;
+    unfinishedCopy_ = !text && d.target == FileSide::Local && sourceSize > 0 && targetSize < sourceSize;
+    failUnfinished_ = false;
     switch (AskExistingFile(action, g_Choice == efResume, sourceSize == 0)) {
     case efSkip:
         SkipThroughCheckStep(fromQueue, d.checkStep);
@@ -414,6 +426,12 @@ std::optional<bool> Session::ActOnExistingTarget(const TransferDirection& d, con
     case efOverwrite:
         return false;
     default:  // efCancel or efAsk: this item goes, the rest of the queue waits
+        if (std::exchange(failUnfinished_, false)) {
+            LogLine("Error : " + TextWith(kTextUnfinishedCopy, {plan.names[d.source], std::to_string(targetSize),
+                                                                std::to_string(sourceSize)}));
+            GiveUpBeforeStart(d, fromQueue);
+            return std::nullopt;
+        }
         DropExistingFile(fromQueue);
         return std::nullopt;
     }
@@ -507,6 +525,10 @@ void Session::CheckSizeReply(const TransferDirection& d)
     const int code = ftp_.StatusCode();
     LogLine(".call " + std::string(d.sizeCheckName) + "  StatusCode=" + std::to_string(code) + gcgs());
     ftp_.SetHostFileName("");
+    // A refused SIZE is our own question's answer, not why the transfer
+    // broke: the transfer's closing reply stays the reason to tell.
+    if (code != 213 && !transferReply_.empty() && (transferReply_[0] == '4' || transferReply_[0] == '5'))
+        problemReply_ = transferReply_;
     if (!g_Connected) {
         v_FTPNext();
         return;

@@ -38,6 +38,12 @@ TCustomFtpCli::TCustomFtpCli()
       dataSocket_(std::make_unique<TWSocket>()),
       sendBuffer_(kMaxBlockSize)
 {
+    replyTimer_ = std::make_unique<QTimer>();
+    replyTimer_->setSingleShot(true);
+    QObject::connect(replyTimer_.get(), &QTimer::timeout, endpoint_.get(), [this] { ReplyTimerExpired(); });
+    abortTimer_ = std::make_unique<QTimer>();
+    abortTimer_->setSingleShot(true);
+    QObject::connect(abortTimer_.get(), &QTimer::timeout, endpoint_.get(), [this] { FinishLocalErrorAbort(); });
     controlSocket_->OnDnsLookupDone = [this](TCustomWSocket*, uint16_t e) { ControlDnsLookupDone(e); };
     controlSocket_->OnSessionConnected = [this](TCustomWSocket*, uint16_t e) { ControlSessionConnected(e); };
     controlSocket_->OnDataAvailable = [this](TCustomWSocket*, uint16_t e) { ControlDataAvailable(e); };
@@ -306,8 +312,10 @@ void TCustomFtpCli::SendCommand(const std::string& Cmd)
     if (OnCommand)
         OnCommand(this, cmd);
     TriggerDisplay("> " + cmd);
-    if (controlSocket_->State() == wsConnected)
+    if (controlSocket_->State() == wsConnected) {
         controlSocket_->SendStr(cmd + "\r\n");
+        WatchReply();
+    }
 }
 
 void TCustomFtpCli::ExecAsync(TFtpRequest rq, const std::string& cmd, const FtpAcceptedCodes& codes,
@@ -523,6 +531,11 @@ void TCustomFtpCli::Open()
     socksErrorText_.clear();
     socksErrorCode_ = 0;
     pasvRefused_ = false;
+    replyTimedOut_ = false;
+    replyTooLong_ = false;
+    replyBytes_ = 0;
+    replyLines_ = 0;
+    abortRepliesDue_ = 0;
     SetState(fsDnsLookup);
     const std::string& host = connectionType_ == ftpProxy ? ProxyServer : HostName;
     try {
@@ -567,6 +580,7 @@ void TCustomFtpCli::ConnectControl()
         controlSocket_->SetPort(port_);
         ApplySocksSettings(*controlSocket_);
         SetState(fsWaitingBanner);
+        WatchReply();  // the greeting is bounded like any reply
         controlSocket_->Connect();
     } catch (const ESocketException&) {
         // An unknown service name or a socket that cannot be created.
@@ -625,6 +639,8 @@ void TCustomFtpCli::ControlDataAvailable(std::uint16_t error)
     receive_.commit(static_cast<size_t>(n));
     std::string line;
     while (receive_.fill() > 0 && receive_.nextLine(line, (Options & ftpAcceptLF) != 0)) {
+        if (!CountReplyLine(line, ReadReplyNumber(line).isFinal()))
+            return;
         lastResponse_ = line;
         if (OnResponse)
             OnResponse(this);
@@ -641,6 +657,7 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
         DisplayLine("< ", lastResponse_);
         if (!number.isFinal())
             return true;
+        replyTimer_->stop();
         statusCode_ = number.code;
         if (number.code != 220) {
             SetErrorMessage();
@@ -658,9 +675,12 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
             return true;
         statusCode_ = number.code;
         awaitingReply_ = false;
+        replyTimer_->stop();
         if (!next_)
             throw FtpException("Program error: FNext is nil");
         (this->*next_)();
+        if (awaitingReply_ && !replyTimer_->isActive())
+            WatchReply();  // the transfer's closing reply is still to come
         return true;
     default:
         DisplayLine("< ", lastResponse_);
@@ -668,8 +688,63 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
     }
 }
 
+// ---------------------------------------------------------------- bounds
+
+void TCustomFtpCli::WatchReply()
+{
+    if (ReplyTimeout > 0)
+        replyTimer_->start(ReplyTimeout * 1000);
+}
+
+void TCustomFtpCli::ReplyTimerExpired()
+{
+    if (abortRepliesDue_ > 0 || (!awaitingReply_ && state_ != fsWaitingBanner))
+        return;
+    replyTimedOut_ = true;
+    DropControlConnection("421 No reply from the server within " + std::to_string(ReplyTimeout) + " s");
+}
+
+// Counts the lines and bytes of the reply being received; false once they
+// pass the bounds, and the session is then over.
+bool TCustomFtpCli::CountReplyLine(const std::string& line, bool final)
+{
+    if (final) {
+        replyBytes_ = 0;
+        replyLines_ = 0;
+        return true;
+    }
+    replyBytes_ += line.size() + 2;
+    ++replyLines_;
+    if (replyBytes_ <= kMaxReplyBytes && replyLines_ <= kMaxReplyLines)
+        return true;
+    replyTooLong_ = true;
+    DropControlConnection("421 The server's reply ran past " + std::to_string(kMaxReplyLines) +
+                          " lines or 1 MiB without ending");
+    return false;
+}
+
+void TCustomFtpCli::DropControlConnection(const std::string& response)
+{
+    replyTimer_->stop();
+    abortTimer_->stop();
+    abortRepliesDue_ = 0;
+    lastResponse_ = response;
+    statusCode_ = 421;
+    requestResult_ = 421;
+    errorMessage_ = response;
+    DisplayLine("< ", response);  // told like the reply it stands for
+    CloseLocalFile();
+    CloseDataSocket();
+    receive_.clear();
+    if (controlSocket_->State() != wsClosed)
+        controlSocket_->Close();
+}
+
 void TCustomFtpCli::ControlSessionClosed(std::uint16_t error)
 {
+    replyTimer_->stop();
+    if (abortRepliesDue_ > 0)
+        FinishLocalErrorAbort();  // the local error stays the transfer's outcome
     if ((awaitingReply_ || state_ == fsWaitingBanner) && requestResult_ == 0 && state_ != fsAbort) {
         // The server went away before answering: that is no success.
         statusCode_ = 421;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QObject;
+class QTimer;
 class TWSocket;
 class TCustomWSocket;
 
@@ -54,6 +55,11 @@ public:
 
     // ---- Published properties (plain values are read by the operations) ----
     int Timeout = 15;               // seconds of inactivity for the synchronous wait; <= 0: none
+    // Seconds the server may take to complete a reply: counted from the
+    // command (or the connect for the greeting), renewed only by a complete
+    // reply or by data bytes that move, however many lines trickle in.
+    // When it runs out the control connection is closed. <= 0: no bound.
+    int ReplyTimeout = 0;
     bool MultiThreaded = false;
     std::string HostName;
     std::string UserName;
@@ -109,6 +115,18 @@ public:
     std::string LocalFileError() const { return localError_ ? localErrorText_ : std::string(); }
     // The server refused PASV in this session: data connections are active.
     bool PassiveRefused() const { return pasvRefused_; }
+    // The last session ended because a reply did not come within
+    // ReplyTimeout, or grew beyond the bounds below.
+    bool ReplyTimedOut() const { return replyTimedOut_; }
+    bool ReplyTooLong() const { return replyTooLong_; }
+
+    // A reply (all its continuation lines together) may hold at most this
+    // much; a server sending more is not speaking FTP and is left.
+    static constexpr std::size_t kMaxReplyBytes = 1024 * 1024;
+    static constexpr int kMaxReplyLines = 10000;
+    // After a local write error the transfer is aborted with ABOR; its
+    // replies are waited for this long at most.
+    static constexpr int kAbortReplyMs = 5000;
 
     // ---- Events ----
     TFtpDisplay OnDisplay;
@@ -220,6 +238,18 @@ private:
     void ControlSessionClosed(std::uint16_t error);
     bool HandleReplyLine(std::uint16_t error);
     void HostError(int error);
+    // -- bounds of the control connection --
+    void WatchReply();
+    void ReplyTimerExpired();
+    bool CountReplyLine(const std::string& line, bool final);
+    // Ends the session at once: `response` (a 421) becomes the request's
+    // outcome, and the control connection is closed.
+    void DropControlConnection(const std::string& response);
+    // A download whose local file cannot be written any more: ABOR, then a
+    // bounded wait for the server's replies to it.
+    void AbortForLocalError();
+    void AbortReplyLine();
+    void FinishLocalErrorAbort();
     void ControlConnectFailed(int error);
     void ConnectControl();
     void SequenceStepFailed(const std::exception& e);
@@ -295,6 +325,13 @@ private:
     std::string textBuffer_;              // converted bytes on their way
     bool strangerRefused_ = false;        // a foreign data connection was refused (and shown)
     FtpReplyReader receive_;
+    std::unique_ptr<QTimer> replyTimer_;  // bounds the wait for a reply (ReplyTimeout)
+    bool replyTimedOut_ = false;
+    bool replyTooLong_ = false;
+    std::size_t replyBytes_ = 0;          // of the reply being received
+    int replyLines_ = 0;
+    std::unique_ptr<QTimer> abortTimer_;  // bounds the wait for the replies to ABOR
+    int abortRepliesDue_ = 0;             // replies still expected after ABOR
     std::vector<char> sendBuffer_;        // block buffer of uploads
     std::vector<char> receiveBuffer_;     // one chunk of received data
 

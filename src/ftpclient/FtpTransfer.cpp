@@ -8,6 +8,7 @@
 #include "transport/WSocketResolve.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -175,9 +176,11 @@ void TCustomFtpCli::Port()
         throw FtpException("FTP component not connected");
     PrepareDataSocket();
     // IPv6 control connections use the extended commands, which carry no
-    // IPv4 address.
+    // IPv4 address; so does an IPv6 server reached through a SOCKS proxy,
+    // whose own address may well be IPv4.
     const std::string local = controlSocket_->GetXAddr();
-    if (local.find(':') != std::string::npos) {
+    const bool proxied = connectionType_ == ftpSocks4 || connectionType_ == ftpSocks4A || connectionType_ == ftpSocks5;
+    if (local.find(':') != std::string::npos || (proxied && dnsResult_.find(':') != std::string::npos)) {
         std::string cmd = "EPSV";
         if (!DataPassive()) {
             dataSocket_->SetAddr(local);
@@ -374,7 +377,7 @@ void TCustomFtpCli::StartDownload(TFtpRequest rq, FtpStep step, const char* comm
     CloseLocalFile();
     if (!DisplayFileFlag) {
         if (!OpenLocalFile(false)) {
-            FailTransfer(550, "Unable to open local file " + LocalFileName);
+            FailTransfer(550, "Unable to open local file " + LocalFileName + ": " + SystemWords(errno));
             return;
         }
     }
@@ -491,11 +494,11 @@ void TCustomFtpCli::DownloadData(std::uint16_t)
     const int n = dataSocket_->Receive(receiveBuffer_.data(), chunk);
     if (n > 0) {
         byteCount_ += n;
+        if (awaitingReply_ && abortRepliesDue_ == 0)
+            WatchReply();  // moving data is a sign of life
         if (localFd_ >= 0 && !WriteLocal(receiveBuffer_.data(), static_cast<size_t>(n))) {
             TriggerDisplay("! Error writing local file");
-            localError_ = true;
-            CloseLocalFile();
-            dataSocket_->Shutdown(2);
+            AbortForLocalError();
             return;
         }
         if (DisplayFileFlag)
@@ -504,6 +507,67 @@ void TCustomFtpCli::DownloadData(std::uint16_t)
         TriggerDisplay("! Data: Receive error " + std::to_string(dataSocket_->LastError()));
         dataSocket_->Shutdown(2);
     }
+}
+
+// The local file cannot take more: the server is told to stop (ABOR) and
+// its replies to that are waited for a bounded time, so that neither a
+// server that keeps quiet nor its late replies can hold the session.
+void TCustomFtpCli::AbortForLocalError()
+{
+    localError_ = true;
+    CloseLocalFile();
+    // Replies still due: the 150 (when not yet here), the transfer's own
+    // closing reply and the one to ABOR.
+    abortRepliesDue_ = (next_ == &TCustomFtpCli::DownloadFirstReply ? 3 : 2);
+    if (fileReceived_)
+        abortRepliesDue_ = 1;
+    next_ = &TCustomFtpCli::AbortReplyLine;
+    auto closed = std::move(dataSocket_->OnSessionClosed);
+    dataSocket_->OnSessionClosed = nullptr;
+    dataSocket_->OnDataAvailable = nullptr;
+    CloseDataSocket();
+    dataSocket_->OnSessionClosed = std::move(closed);
+    dataClosed_ = true;
+    replyTimer_->stop();
+    abortTimer_->start(kAbortReplyMs);
+    awaitingReply_ = true;
+    SendCommand("ABOR");
+}
+
+void TCustomFtpCli::AbortReplyLine()
+{
+    DisplayLine("< ", lastResponse_);
+    if (--abortRepliesDue_ > 0) {
+        awaitingReply_ = true;
+        return;
+    }
+    FinishLocalErrorAbort();
+}
+
+void TCustomFtpCli::FinishLocalErrorAbort()
+{
+    const bool repliesMissing = abortRepliesDue_ > 0;
+    abortRepliesDue_ = 0;
+    abortTimer_->stop();
+    replyTimer_->stop();
+    awaitingReply_ = false;
+    next_ = nullptr;
+    fileReceived_ = true;
+    dataClosed_ = true;
+    dataError_ = 0;
+    TransferCheckEnd();
+    // A server that left the ABOR unanswered may answer it at any time
+    // later, taken for the reply to whatever comes next: leave it.
+    // (After the transfer's end has been told, so that its cause is the
+    // local file, not the closed connection.)
+    if (repliesMissing)
+        QMetaObject::invokeMethod(
+            endpoint_.get(),
+            [this] {
+                if (controlSocket_->State() == wsConnected)
+                    controlSocket_->Close();
+            },
+            Qt::QueuedConnection);
 }
 
 void TCustomFtpCli::DisplayPieces(const char* data, size_t n)
@@ -582,7 +646,7 @@ void TCustomFtpCli::StartUpload(bool append)
     dataSocket_->OnSessionAvailable = [this](TCustomWSocket*, uint16_t e) { UploadAccept(e); };
     CloseLocalFile();
     if (!OpenLocalFile(true)) {
-        errorMessage_ = "426 Unable to open local file " + LocalFileName;
+        errorMessage_ = "426 Unable to open local file " + LocalFileName + ": " + SystemWords(errno);
         statusCode_ = 426;
         TriggerDisplay("! " + errorMessage_);
         FailTransfer(426, {});
@@ -761,6 +825,8 @@ void TCustomFtpCli::SendNextBlock(std::uint16_t error)
             readDone = have < batch;  // a short read: the end of the file is near
         }
         const size_t n = std::min(block, have - taken);
+        if (taken == 0)
+            WatchReply();  // moving data is a sign of life
         taken += n;
         byteCount_ += static_cast<std::int64_t>(n);
         if (i + 1 < blocks && taken == have && readDone)

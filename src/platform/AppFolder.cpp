@@ -1,4 +1,5 @@
 #include "platform/AppFolder.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +53,10 @@ std::string userFolder(const char* variable, const char* belowHome)
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + "/" + belowHome;
     const QString folder = base + "/kivftp/";
-    QDir().mkpath(folder);
+    // The base is the desktop's shared folder; ours in it holds the user's
+    // session log, listings and temporary copies: the user's alone.
+    QDir().mkpath(base);
+    MakePrivateFolder((base + "/kivftp").toStdString());
     return folder.toStdString();
 }
 

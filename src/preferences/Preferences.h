@@ -109,6 +109,9 @@ struct Preferences {
     std::string SocksUser;
     std::string SocksPassword;           // plain text in memory; scrambled in the store
     bool PassiveMode = true;          // data connections made by us (PASV)
+    // Seconds a server may take for a reply (data that move count as one)
+    // before the session is given up; 0 = never. "TimeOut" is another value.
+    std::int32_t ReplyTimeout = 60;
 
     // --- not stored
     // The Transfer page's extension mask lists; list 1 holds the text-mode masks.

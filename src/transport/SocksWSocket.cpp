@@ -146,9 +146,13 @@ void TCustomSocksWSocket::Connect()
     }
     uint32_t serverAddr = 0;
     uint16_t serverPort = 0;
+    // The proxy itself may have an IPv6 address ("[::1]:1080"): the socket
+    // is then of that family, whatever the destination's.
+    const bool proxyIPv6 = WSocketIsIPv6(socksServer_);
     try {
         socksDestPort_ = WSocketResolvePort(portStr_, "tcp");
-        serverAddr = WSocketResolveHost(socksServer_);
+        if (!proxyIPv6)
+            serverAddr = WSocketResolveHost(socksServer_);
         serverPort = WSocketResolvePort(socksPort_, "tcp");
     } catch (const ESocketException& E) {
         RaiseException(E.Message());
@@ -156,6 +160,12 @@ void TCustomSocksWSocket::Connect()
     }
     socksDestAddr_ = addrStr_;
     // The plain connect takes these as already resolved and goes to the proxy.
+    ipv6_ = proxyIPv6;
+    if (proxyIPv6) {
+        sin6 = sockaddr_in6{};
+        sin6.sin6_family = AF_INET6;
+        inet_pton(AF_INET6, socksServer_.substr(0, socksServer_.find('%')).c_str(), &sin6.sin6_addr);
+    }
     sin.sin_addr.s_addr = serverAddr;
     sin.sin_port = htons(serverPort);
     addrResolved_ = true;
@@ -243,6 +253,13 @@ void TCustomSocksWSocket::SendConnectRequest()
         if (socksLevel_ == "4A") {
             request += std::string{0, 0, 0, 1};
         } else {
+            if (WSocketIsIPv6(socksDestAddr_)) {
+                // The request has room for an IPv4 address only.
+                socksState_ = 0;
+                TriggerSocksError(socksHostResolutionFailed, "SOCKS4 cannot reach IPv6 addresses (use SOCKS5)");
+                InternalClose(true, socksHostResolutionFailed);
+                return;
+            }
             uint32_t dest = 0;
             try {
                 dest = WSocketResolveHost(socksDestAddr_);

@@ -8,6 +8,8 @@
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <QCoreApplication>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
@@ -17,12 +19,30 @@
 namespace workspace {
 namespace {
 
+// A page from the disk may be a file downloaded from anywhere: it is shown,
+// but whatever it asks for beyond itself (another file of the disk, anything
+// from the network) is refused, so that it can neither read the user's files
+// nor send anything out. Web pages load as usual.
+class LocalPageGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (info.firstPartyUrl().isLocalFile() && info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            info.block(true);
+    }
+};
+
 class WebPageView : public PageView {
 public:
     explicit WebPageView(QWidget* parent) : view_(std::make_unique<QWebEngineView>(parent))
     {
         view_->setObjectName(QStringLiteral("WebBrowser"));
         QWebEnginePage* page = view_->page();
+        guard_ = new LocalPageGuard(view_.get());
+        page->setUrlRequestInterceptor(guard_);
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         QObject::connect(page, &QWebEnginePage::titleChanged, view_.get(), [this](const QString& title) {
             if (onTitleChanged)
                 onTitleChanged(title);
@@ -45,6 +65,10 @@ public:
         // is out of this call: it runs an event loop of its own.
         QObject::connect(page, &QWebEnginePage::navigationRequested, view_.get(),
                          [this](QWebEngineNavigationRequest& request) {
+                             if (LeavesLocalPageUnasked(request)) {
+                                 request.reject();  // a local page's script or redirect, not the user
+                                 return;
+                             }
                              if (canShow(request.url())) {
                                  request.accept();
                                  return;
@@ -81,9 +105,17 @@ public:
     }
 
 private:
+    bool LeavesLocalPageUnasked(const QWebEngineNavigationRequest& request) const
+    {
+        return view_->url().isLocalFile() && !request.url().isLocalFile() &&
+               request.navigationType() != QWebEngineNavigationRequest::LinkClickedNavigation &&
+               request.navigationType() != QWebEngineNavigationRequest::TypedNavigation;
+    }
+
     // Deleted with the view, before the parent goes: the window holding the
     // view keeps it as a member.
     std::unique_ptr<QWebEngineView> view_;
+    LocalPageGuard* guard_ = nullptr;  // owned by the view
 };
 
 // Chromium ends the whole process, unsaved sites and settings with it, when

@@ -58,7 +58,14 @@ TEST_F(CliTransfer, ExistingFileIsSkippedUnlessAnOptionSaysOtherwise)
     kivtest::writeFile(root.file("f.bin"), data);
     kivtest::writeFile(work.file("f.bin"), data.substr(0, 1000));
 
-    const CliRun skip = run({url("/f.bin")});
+    // A shorter binary copy is an unfinished one: left alone, but no success.
+    const CliRun unasked = run({url("/f.bin")});
+    EXPECT_EQ(unasked.exitCode, 1) << unasked.err;
+    EXPECT_NE(unasked.err.find("f.bin is shorter than the remote file: --resume continues it"), std::string::npos)
+        << unasked.err;
+    EXPECT_EQ(kivtest::readFile(work.file("f.bin")).size(), 1000u);
+
+    const CliRun skip = run({"--skip", url("/f.bin")});
     EXPECT_EQ(skip.exitCode, 0) << skip.err;
     EXPECT_NE(skip.err.find("f.bin exists; skipped"), std::string::npos) << skip.err;
     EXPECT_EQ(kivtest::readFile(work.file("f.bin")).size(), 1000u);

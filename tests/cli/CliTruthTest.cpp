@@ -19,6 +19,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -54,10 +55,11 @@ struct CliTruth : ::testing::Test {
     // and answers the data commands with `rules` (JSON objects, comma
     // separated, matched before the standard ones).
     std::unique_ptr<kivtest::ServerProcess> scripted(const std::string& listed, std::size_t size,
-                                                     const std::string& rules)
+                                                     const std::string& rules,
+                                                     const std::string& greeting = R"({"send": "220 Scripted.\r\n"})")
     {
         const std::string line = "-rw-r--r-- 1 u g " + std::to_string(size) + " Jan 01 2024 " + listed + "\\r\\n";
-        const std::string script = R"({"greeting": [{"send": "220 Scripted.\r\n"}],
+        const std::string script = R"({"greeting": [)" + greeting + R"(],
  "commands": [)" + rules + R"(,
   {"match": "USER", "actions": [{"send": "331 Password.\r\n"}]},
   {"match": "PASS", "actions": [{"send": "230 In.\r\n"}]},
@@ -169,6 +171,7 @@ TEST_F(CliTruth, BrokenDownloadsNeverEndAsSuccess)
         std::size_t fileSize;     // what stays on disk
         int retrs;                // RETR commands the server sees
         std::string logged;
+        int exitCode = 1;
     } cases[] = {
         {"226 after half of an announced file", 1000000,
          R"({"match": "RETR", "once": true, "actions": [{"send": "150 Opening BINARY mode data connection for f.bin (1000000 bytes).\r\n"},
@@ -188,7 +191,40 @@ TEST_F(CliTruth, BrokenDownloadsNeverEndAsSuccess)
          R"({"match": "RETR", "actions": [{"stranger_send": "EVIL BYTES", "from": "127.0.0.2"},
             {"send": "150 Opening.\r\n"}, {"data_open": true}, {"data_send": "GOOD DATA"}, {"data_close": true},
             {"send": "226 Done.\r\n"}]})",
-         {"--active"}, 9, 1, "Refused a data connection from 127.0.0.2: not the server's address"},
+         {"--active"}, 9, 1, "Refused a data connection from 127.0.0.2: not the server's address", 0},
+        // No count in the 150 reply and SIZE refused: the listing read from
+        // the server moments before is the witness for a short copy...
+        {"a quiet server cuts the file short", 1000000,
+         R"({"match": "RETR", "once": true, "actions": [{"send": "150 Opening.\r\n"},
+            {"data_open": true}, {"data_send_size": 500000}, {"data_close": true}, {"send": "226 Done.\r\n"}]},
+           {"match": "RETR", "actions": [{"send": "150 Opening.\r\n"}, {"data_open": true}, {"data_close": true},
+            {"send": "226 Done.\r\n"}]},
+           {"match": "SIZE", "actions": [{"send": "550 No SIZE here.\r\n"}]})",
+         {}, 500000, 6, "Error : f.bin is incomplete: 500000 of 1000000 bytes arrived"},
+        // ... while a copy longer than listed only warns.
+        {"a quiet server sends more than listed", 1000,
+         R"({"match": "RETR", "actions": [{"send": "150 Opening.\r\n"}, {"data_open": true},
+            {"data_send_size": 2000}, {"data_close": true}, {"send": "226 Done.\r\n"}]},
+           {"match": "SIZE", "actions": [{"send": "550 No SIZE here.\r\n"}]})",
+         {}, 2000, 1, "Status : f.bin: 2000 bytes arrived where the listing shows 1000", 0},
+        // After REST this server announces the bytes still to come: a short
+        // attempt is continued, not taken as a file of that size.
+        {"after REST the count is the rest, and 226 comes early", 1000000,
+         R"({"match": "RETR", "once": true, "actions": [{"send": "150 Opening (1000000 bytes).\r\n"},
+            {"data_open": true}, {"data_send_size": 500000}, {"data_close": true}, {"send": "426 Broken.\r\n"}]},
+           {"match": "RETR", "once": true, "actions": [{"send": "150 Opening (500000 bytes).\r\n"},
+            {"data_open": true}, {"data_send_size": 200000}, {"data_close": true}, {"send": "226 Done.\r\n"}]},
+           {"match": "RETR", "actions": [{"send": "150 Opening (300000 bytes).\r\n"},
+            {"data_open": true}, {"data_send_size": 300000}, {"data_close": true}, {"send": "226 Done.\r\n"}]})",
+         {}, 1000000, 3, "Command : REST 700000", 0},
+        {"after REST a broken attempt that matches the count", 1000000,
+         R"({"match": "RETR", "once": true, "actions": [{"send": "150 Opening (1000000 bytes).\r\n"},
+            {"data_open": true}, {"data_send_size": 250000}, {"data_close": true}, {"send": "426 Broken.\r\n"}]},
+           {"match": "RETR", "once": true, "actions": [{"send": "150 Opening (750000 bytes).\r\n"},
+            {"data_open": true}, {"data_send_size": 500000}, {"data_close": true}, {"send": "426 Broken.\r\n"}]},
+           {"match": "RETR", "actions": [{"send": "150 Opening (250000 bytes).\r\n"},
+            {"data_open": true}, {"data_send_size": 250000}, {"data_close": true}, {"send": "226 Done.\r\n"}]})",
+         {}, 1000000, 3, "Command : REST 750000", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,11 +236,10 @@ TEST_F(CliTruth, BrokenDownloadsNeverEndAsSuccess)
         const CliRun r = run(QStringList{"--retry-pause", "50", "--timeout", "20"} + c.extra +
                              QStringList{url(server->port(), "/f.bin")});
         EXPECT_LT(clock.elapsed(), 15000);
-        const bool good = std::string(c.what).find("stranger") != std::string::npos;
-        EXPECT_EQ(r.exitCode, good ? 0 : 1) << r.err;
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_TRUE(has(r.err, c.logged)) << r.err;
         EXPECT_EQ(kivtest::readFile(work.file("f.bin")).size(), c.fileSize);
-        if (good)
+        if (std::string(c.what).find("stranger") != std::string::npos)
             EXPECT_EQ(kivtest::readFile(work.file("f.bin")), "GOOD DATA");
         EXPECT_EQ(count(server->output(), "CMD RETR"), c.retrs) << server->output();
     }
@@ -389,4 +424,290 @@ TEST_F(CliTruth, Ipv6AddressesUseTheExtendedCommands)
         EXPECT_FALSE(has(r.err, "Command : PASV") || has(r.err, "Command : PORT")) << r.err;
         EXPECT_TRUE(kivtest::readFile(work.file("f.bin")) == pattern(100000, 9));
     }
+}
+
+// A binary copy shorter than the server's file is an unfinished one: without
+// an answer for existing files it is neither skipped as done nor touched,
+// and the run fails naming --resume. Equal copies, text files and an
+// explicit --skip are skipped as before.
+TEST_F(CliTruth, UnfinishedCopyIsNotSkippedAsDone)
+{
+    kivtest::writeFile(root.file("big.bin"), pattern(3000000, 10));
+    kivtest::writeFile(root.file("same.bin"), pattern(1000, 11));
+    kivtest::writeFile(root.file("notes.txt"), "one\ntwo\nthree\n");
+    auto server = kivtest::startPyFtpd(root.path());
+    ASSERT_TRUE(server->started());
+    const struct {
+        const char* file;
+        std::string local;
+        QStringList extra;
+        int exitCode;
+        std::string logged;
+    } cases[] = {
+        {"big.bin", pattern(3000000, 10).substr(0, 800000), {}, 1,
+         "/big.bin is shorter than the remote file: --resume continues it"},
+        {"big.bin", pattern(3000000, 10).substr(0, 800000), {"--skip"}, 0, "/big.bin exists; skipped\n"},
+        {"same.bin", pattern(1000, 11), {}, 0, "/same.bin exists; skipped (use --resume"},
+        {"notes.txt", "one\n", {}, 0, "/notes.txt exists; skipped (use --resume"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.extra.join(" ").toStdString());
+        kivtest::writeFile(work.file(c.file), c.local);
+        const CliRun r = run(c.extra + QStringList{url(server->port(), std::string("/") + c.file)});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_TRUE(has(r.err, c.logged)) << r.err;
+        EXPECT_FALSE(has(r.err, "Command : RETR")) << r.err;
+        EXPECT_TRUE(kivtest::readFile(work.file(c.file)) == c.local) << "left as it was";
+        if (c.exitCode == 1)
+            EXPECT_TRUE(has(r.err, "kivftp-cli: big.bin: big.bin here holds 800000 of the server's 3000000 bytes: "
+                                   "it is not a finished copy"))
+                << r.err;
+    }
+    const CliRun resumed = run({"--resume", url(server->port(), "/big.bin")});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_TRUE(has(resumed.err, "Command : REST 800000")) << resumed.err;
+    EXPECT_TRUE(kivtest::readFile(work.file("big.bin")) == pattern(3000000, 10));
+}
+
+// Under --resume a text file is sent again from the start, whichever side
+// holds more bytes: its size on either side says nothing about how much of
+// it arrived.
+TEST_F(CliTruth, TextFilesUnderResumeAreSentAgainFromTheStart)
+{
+    kivtest::writeFile(root.file("short.txt"), "one\n");
+    kivtest::writeFile(work.file("short.txt"), "one\ntwo\nthree\n");
+    kivtest::writeFile(root.file("crlf.txt"), "x\r\ny\r\n");  // complete, and larger in network bytes
+    kivtest::writeFile(work.file("crlf.txt"), "x\ny\n");
+    auto server = kivtest::startPyFtpd(root.path());
+    ASSERT_TRUE(server->started());
+    const CliRun down = run({"--resume", url(server->port(), "/short.txt")});
+    EXPECT_EQ(down.exitCode, 0) << down.err;
+    EXPECT_TRUE(has(down.err, "short.txt moves as text")) << down.err;
+    EXPECT_FALSE(has(down.err, "REST")) << down.err;
+    EXPECT_EQ(kivtest::readFile(work.file("short.txt")), "one\n");
+    const CliRun up = run({"--resume", "--put", "crlf.txt", url(server->port(), "/")});
+    EXPECT_EQ(up.exitCode, 0) << up.err;
+    EXPECT_FALSE(has(up.err, "REST")) << up.err;
+    EXPECT_TRUE(has(up.err, "Command : STOR crlf.txt")) << up.err;
+    EXPECT_EQ(kivtest::readFile(root.file("crlf.txt")), "x\ny\n");
+}
+
+// A 421 or a closed control connection after the login ends the session at
+// once, with the reason: no wait for --timeout, and no "login failed".
+TEST_F(CliTruth, ClosedControlConnectionEndsTheRunAtOnce)
+{
+    const struct {
+        const char* what;
+        std::string rules;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"421 at SYST", R"({"match": "SYST", "actions": [{"send": "421 Too many users.\r\n"}, {"close": true}]})", "/f.bin",
+         "421 Too many users."},
+        {"closed at CWD", R"({"match": "CWD", "actions": [{"close": true}]})", "/sub/f.bin",
+         "421 Connection closed by the server"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = scripted("f.bin", 10, c.rules);
+        ASSERT_TRUE(server->started()) << server->output();
+        QElapsedTimer clock;
+        clock.start();
+        const CliRun r = run({"--timeout", "40", url(server->port(), c.path)});
+        EXPECT_LT(clock.elapsed(), 10000) << r.err;
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_TRUE(has(r.err, "kivftp-cli: the session with 127.0.0.1:" + std::to_string(server->port()) +
+                                   " ended: " + c.reason))
+            << r.err;
+        EXPECT_FALSE(has(r.err, "login to")) << r.err;
+    }
+}
+
+// A reply that never ends, replies that trickle in, a greeting sent a byte
+// at a time: each wait for a reply is bounded, however many bytes arrive.
+// A transfer whose data keep moving is never cut.
+TEST_F(CliTruth, EndlessAndTricklingRepliesAreBounded)
+{
+    const std::string noWord = "kivftp-cli: no word from 127.0.0.1:";
+    const struct {
+        const char* what;
+        std::string greeting, rules;
+        std::size_t listed;
+        int exitCode;
+        std::string said;  // the final line, after the port where it starts with noWord
+    } cases[] = {
+        {"an endless run of 150- lines", R"({"send": "220 Scripted.\r\n"})",
+         R"({"match": "RETR", "actions": [{"repeat": "150-still opening\r\n", "count": 200000}]})", 10, 1,
+         "sent a reply without end: The server's reply ran past 10000 lines or 1 MiB without ending"},
+        {"150- lines trickling in", R"({"send": "220 Scripted.\r\n"})",
+         R"({"match": "RETR", "actions": [{"trickle": "150-still opening\r\n", "every": 0.2, "for": 30}]})", 10, 1,
+         noWord},
+        {"a greeting one byte at a time", R"({"trickle": "2", "every": 0.5, "for": 30})", "", 10, 1, noWord},
+        {"data that keep moving slowly", R"({"send": "220 Scripted.\r\n"})",
+         R"({"match": "RETR", "actions": [{"send": "150 Opening.\r\n"}, {"data_open": true},
+            {"data_trickle": 1000, "every": 0.5, "count": 9}, {"data_close": true}, {"send": "226 Done.\r\n"}]})",
+         9000, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = scripted("f.bin", c.listed, c.rules.empty() ? R"({"match": "NOOP", "actions": []})" : c.rules,
+                               c.greeting);
+        ASSERT_TRUE(server->started()) << server->output();
+        QFile::remove(QString::fromStdString(work.file("f.bin")));
+        QElapsedTimer clock;
+        clock.start();
+        const CliRun r = run({"-q", "--timeout", "2", url(server->port(), "/f.bin")});
+        EXPECT_LT(clock.elapsed(), 10000) << r.err;
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (c.said == noWord)
+            EXPECT_EQ(r.err, noWord + std::to_string(server->port()) + " for 2 s\n");
+        else if (!c.said.empty())
+            EXPECT_TRUE(has(r.err, c.said)) << r.err;
+        else
+            EXPECT_EQ(kivtest::readFile(work.file("f.bin")).size(), c.listed) << r.err;
+    }
+}
+
+// The disk fills up during a resume: the client sends ABOR and waits a
+// bounded time for the replies, whether the server answers it or not, and
+// ends with the system's words, not the server's 426.
+TEST_F(CliTruth, FullDiskDuringResumeEndsWithTheSystemsWords)
+{
+    kivtest::writeFile(root.file("big.bin"), pattern(3000000, 12));
+    auto real = kivtest::startPyFtpd(root.path());
+    ASSERT_TRUE(real->started());
+    auto silent = scripted("big.bin", 3000000, R"({"match": "RETR", "actions": [{"send": "150 Opening.\r\n"},
+        {"data_open": true}, {"data_send_size": 2500000}, {"hang": true}]},
+      {"match": "ABOR", "actions": [{"hang": true}]})");
+    ASSERT_TRUE(silent->started());
+    const struct {
+        const char* what;
+        int port;
+    } cases[] = {{"pyftpdlib", real->port()}, {"a server that ignores ABOR", silent->port()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kivtest::writeFile(work.file("big.bin"), pattern(3000000, 12).substr(0, 500000));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KIVFTP_APP_DIR", QString::fromStdString(appDir.path()));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(work.path()));
+        // A file-size limit of 1 MiB, with the signal ignored so that writes
+        // past it fail (EFBIG) as on a full disk.
+        p.start("/bin/bash", QStringList{"-c", "trap '' XFSZ; ulimit -f 1024; exec \"$0\" \"$@\"",
+                                         QStringLiteral(KIV_APP_DIR "/kivftp-cli"), "--resume", "--timeout", "60",
+                                         url(c.port, "/big.bin")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_LT(clock.elapsed(), 15000);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << err;
+        EXPECT_TRUE(has(err, "Command : ABOR")) << err;
+        EXPECT_TRUE(has(err, "kivftp-cli: big.bin: ")) << err;
+        EXPECT_TRUE(has(err, "/big.bin: cannot write the local file: File too large\n")) << err;
+        EXPECT_FALSE(has(err, "kivftp-cli: big.bin: 426")) << err;
+        EXPECT_EQ(kivtest::readFile(work.file("big.bin")).size(), 1024u * 1024u);
+    }
+}
+
+// A listing that never ends is stopped at its bound and kept nowhere. The
+// client runs with a capped address space: should the bound fail, it dies
+// instead of taking the machine down.
+TEST_F(CliTruth, EndlessListingIsStoppedAtItsBound)
+{
+    const struct {
+        const char* what;
+        std::string line;
+    } cases[] = {
+        {"short lines: the line bound", "-rw-r--r-- 1 u g 1 Jan 01 2024 x\\r\\n"},
+        {"long lines: the byte bound", "-rw-r--r-- 1 u g 1 Jan 01 2024 " + std::string(2000, 'n') + "\\r\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto server = scripted("f.bin", 10, R"({"match": "LIST", "actions": [{"send": "150 Here.\r\n"},
+            {"data_open": true}, {"data_endless": ")" + c.line + R"("}, {"send": "226 Done.\r\n"}]})");
+        ASSERT_TRUE(server->started());
+        QElapsedTimer clock;
+        clock.start();
+        const CliRun r = kivtest::runCli(appDir.path(), {"--ls", url(server->port(), "/")}, work.path(),
+                                         {.wrapper = {"prlimit", "--as=3221225472", "--"}});
+        EXPECT_LT(clock.elapsed(), 50000);
+        EXPECT_EQ(r.exitCode, 1) << r.err.substr(0, 2000);
+        EXPECT_TRUE(has(r.err, "Error : The listing of / was stopped at ")) << r.err.substr(0, 2000);
+        EXPECT_TRUE(r.out.empty());
+        // Nothing of it went into the listing cache either: no file beside
+        // the session log holds any size worth speaking of.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(appDir.path()))
+            if (entry.is_regular_file() && entry.path().filename() != "session.log")
+                EXPECT_LT(entry.file_size(), 100000u) << entry.path();
+    }
+}
+
+// What the server chose reaches neither the terminal nor the log raw: names
+// in --ls and the server's replies come out as visible escapes, while valid
+// UTF-8 names stay readable.
+TEST_F(CliTruth, ServerChosenTextIsEscapedOnTheTerminalAndInTheLog)
+{
+    // JSON escapes; the server sends each \u00XX as the byte XX.
+    const struct {
+        const char* listed;  // as the server sends it
+        const char* shown;   // as --ls prints it
+    } names[] = {
+        {R"(clear\u001b[2Jscreen)", R"(clear\x1b[2Jscreen)"},
+        {R"(title\u001b]0;owned\u0007end)", R"(title\x1b]0;owned\x07end)"},
+        {R"(tab\tinside)", R"(tab\tinside)"},
+        {R"(back\\slash)", R"(back\\slash)"},
+        {R"(del\u007f\u0008bs)", R"(del\x7f\x08bs)"},
+        {R"(csi\u009b31m)", R"(csi\x9b31m)"},
+        {R"(c1\u00c2\u009b31m)", R"(c1\xc2\x9b31m)"},
+        {R"(bidi\u00e2\u0080\u00aetxt.exe)", R"(bidi\u202etxt.exe)"},
+        {R"(\u00d1\u0080\u00c4\u009b\u00c3\u009f)", "\xd1\x80\xc4\x9b\xc3\x9f"},
+    };
+    std::string listing;
+    for (const auto& n : names)
+        listing += std::string("-rw-r--r-- 1 u g 5 Jan 01 2024 ") + n.listed + "\\r\\n";
+    auto server = scripted("plain", 1, R"({"match": "LIST", "actions": [{"send": "150 Here.\r\n"}, {"data_open": true},
+        {"data_send": ")" + listing + R"("}, {"data_close": true}, {"send": "226 Done.\r\n"}]},
+      {"match": "PASS", "actions": [{"send": "230 Hello \u001b]0;owned\u0007\u001b[31m there\r\n"}]})");
+    ASSERT_TRUE(server->started()) << server->output();
+    const CliRun r = run({"--ls", url(server->port(), "/")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const auto& n : names)
+        EXPECT_TRUE(has(r.out, std::string(n.shown) + "\t5\t")) << n.shown << "\n" << r.out;
+    // Control bytes, and the 8-bit CSI, C1 and bidi sequences of the names
+    // above (0x9b alone is also the second byte of a valid "Ä").
+    const auto raw = [](const std::string& text) {
+        for (unsigned char c : text)
+            if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f)
+                return true;
+        return has(text, "\x9b" "31m") || has(text, "\xc2\x9b") || has(text, "\xe2\x80\xae");
+    };
+    EXPECT_FALSE(raw(r.out)) << r.out;
+    EXPECT_FALSE(raw(r.err)) << r.err;
+    // Five tab-separated columns on every line.
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1, ++lines)
+        EXPECT_EQ(std::count(r.out.begin() + at, r.out.begin() + r.out.find('\n', at), '\t'), 4);
+    EXPECT_EQ(lines, std::size(names));
+    EXPECT_TRUE(has(r.err, R"(Status : 230 Hello \x1b]0;owned\x07\x1b[31m there)")) << r.err;
+    const std::string log = kivtest::readFile(appDir.file("session.log"));
+    EXPECT_TRUE(has(log, R"(230 Hello \x1b]0;owned\x07\x1b[31m there)")) << log;
+    EXPECT_FALSE(raw(log));
+}
+
+// A broken upload ends with the server's reply to the transfer, not with the
+// refusal of the SIZE the client asked afterwards.
+TEST_F(CliTruth, BrokenUploadNamesTheServersReplyNotTheSizeRefusal)
+{
+    kivtest::writeFile(work.file("u.bin"), pattern(200000, 13));
+    auto server = scripted("other", 1, R"({"match": "STOR", "actions": [{"send": "150 Opening.\r\n"},
+        {"data_open": true}, {"data_recv": true}, {"data_close": true}, {"send": "426 Connection lost.\r\n"}]},
+      {"match": "SIZE", "actions": [{"send": "550 Could not get file size.\r\n"}]})");
+    ASSERT_TRUE(server->started());
+    const CliRun r = run({"--retry-pause", "20", "--put", "u.bin", url(server->port(), "/")});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "kivftp-cli: u.bin: 426 Connection lost.\n")) << r.err;
+    EXPECT_FALSE(has(r.err, "kivftp-cli: u.bin: 550")) << r.err;
 }

@@ -65,13 +65,13 @@ TEST_F(EngineLog, TraceLinesReachTheFileOnly)
     EXPECT_EQ(file(), ".log : v_FTPNext(1)=PWD\n.call ftp_connect  gc=0 gs=0\nListing 12 lines\nStatus : visible\n");
 }
 
-TEST_F(EngineLog, ControlCharactersBecomeBlanksAndTheFileGetsTheMaskedLine)
+TEST_F(EngineLog, ControlCharactersBecomeVisibleEscapesAndTheFileGetsTheMaskedLine)
 {
     log.LogLine("< 220 two\tparts\r\nand more");
     log.LogLine("> PASS hunter2");
     log.LogLine("Status : caf\xc3\xa9 stays");  // bytes above 127 are not control characters
     ASSERT_EQ(log.Lines().size(), 3u);
-    EXPECT_EQ(log.Lines()[0], "Status : 220 two parts  and more");
+    EXPECT_EQ(log.Lines()[0], "Status : 220 two\\tparts\\r\\nand more");
     EXPECT_EQ(log.Lines()[1], "Command : PASS *");
     EXPECT_EQ(log.Lines()[2], "Status : caf\xc3\xa9 stays");
     log.Flush();

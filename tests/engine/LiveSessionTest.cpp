@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -270,4 +272,73 @@ TEST_F(EngineLive, AnAddressBringsItsOwnLoginAndFetchesItsFile)
     EXPECT_EQ(countShown("Command : USER anonymous"), 1);
     EXPECT_EQ(countShown("Command : USER user"), 0);
     EXPECT_EQ(s->g_RemoteDir, "/");
+}
+
+namespace {
+
+// The scripted server with a script of its own (JSON text).
+std::unique_ptr<kivtest::ServerProcess> startScript(const kivtest::ScratchDir& dir, const std::string& script)
+{
+    const std::string path = dir.file("own-script.json");
+    kivtest::writeFile(path, script);
+    return std::make_unique<kivtest::ServerProcess>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QString::fromStdString(kivtest::testsPath("servers/scripted_server.py")), QStringLiteral("--script"),
+                    QString::fromStdString(path)});
+}
+
+const char* const LoginRules = R"(
+  {"match": "USER", "actions": [{"send": "331 Password.\r\n"}]},
+  {"match": "PASS", "actions": [{"send": "230 In.\r\n"}]},
+  {"match": "PWD", "actions": [{"send": "257 \"/\" is current.\r\n"}]},
+  {"match": "TYPE", "actions": [{"send": "200 Ok.\r\n"}]},
+  {"match": "PASV", "actions": [{"pasv": "227 Entering Passive Mode (127,0,0,1,{p1},{p2}).\r\n"}]},
+  {"match": "QUIT", "actions": [{"send": "221 Bye.\r\n"}, {"close": true}]})";
+
+}  // namespace
+
+// The window's "Reply time-out": a server that stops answering ends the
+// session after that many seconds, with the reason in the log.
+TEST_F(EngineLive, ReplyTimeoutEndsASessionWhoseServerFallsSilent)
+{
+    EXPECT_EQ(engine::MemoryPreferences().Number("Reply Timeout"), 60);
+    auto server = startScript(root, std::string(R"({"greeting": [{"send": "220 Hi.\r\n"}], "commands": [
+        {"match": "SYST", "actions": [{"hang": true}]},)") + LoginRules + "]}");
+    useServer(*server, "user", "pass");
+    prefs.SetNumber("Reply Timeout", 1);
+    QElapsedTimer clock;
+    clock.start();
+    s->ConnectCurrent();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return countShown("Status : " + s->GetText(302)) > 0 && resting(); }, 10000))
+        << sessionFile();
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_FALSE(s->g_Connected);
+    EXPECT_EQ(countShown("Status : 421 No reply from the server within 1 s"), 1) << sessionFile();
+}
+
+// An index file listed with 1,000 bytes that never ends: its download, which
+// nobody asked for, stops a little past the listed size and leaves nothing.
+TEST_F(EngineLive, EndlessIndexFileIsStoppedNearItsListedSize)
+{
+    auto server = startScript(root, std::string(R"({"greeting": [{"send": "220 Hi.\r\n"}], "commands": [
+        {"match": "SYST", "actions": [{"send": "215 UNIX Type: L8\r\n"}]},
+        {"match": "LIST", "actions": [{"send": "150 Here.\r\n"}, {"data_open": true},
+           {"data_send": "-rw-r--r-- 1 u g 1000 Jan 01 2024 00index.txt\r\n-rw-r--r-- 1 u g 5 Jan 01 2024 a.zip\r\n"},
+           {"data_close": true}, {"send": "226 Done.\r\n"}]},
+        {"match": "RETR", "actions": [{"send": "150 Opening.\r\n"}, {"data_open": true},
+           {"data_endless": "a.zip  An archive\r\n"}, {"send": "426 Aborted.\r\n"}]},)") +
+                                          LoginRules + "]}");
+    useServer(*server, "user", "pass");
+    prefs.SetFlag("Auto-load index", true);
+    prefs.SetNumber("Max index size", 100);
+    s->ConnectCurrent();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return countStartingWith("Error : " + s->TextWith(4102, {"00index.txt", ""}).substr(0, 30)) > 0 && resting(); },
+                                   20000))
+        << sessionFile();
+    EXPECT_TRUE(s->g_Connected);
+    EXPECT_LT(client.ByteCount(), 1000 + engine::Session::IndexSizeMargin + kiv::TCustomFtpCli::kMaxBlockSize);
+    EXPECT_FALSE(s->IndexProcessed);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.is_regular_file() && entry.path().filename() != "session.log")
+            EXPECT_LT(entry.file_size(), 70000u) << entry.path();
 }

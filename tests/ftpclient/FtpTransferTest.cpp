@@ -224,15 +224,15 @@ TEST_P(FtpTransfer, LocalFileProblemsAreReported)
     r.ftp.HostFileName = "big.bin";
     r.ftp.LocalFileName = bad;
     EXPECT_EQ(Run(&TCustomFtpCli::Get), 550);
-    EXPECT_EQ(r.ftp.LastResponse(), "Unable to open local file " + bad);
+    EXPECT_EQ(r.ftp.LastResponse(), "Unable to open local file " + bad + ": No such file or directory");
     EXPECT_EQ(r.ftp.StatusCode(), 550);
 
     // An upload of a missing local file.
     r.ftp.HostFileName = uploadDir + "never.bin";
     EXPECT_EQ(Run(&TCustomFtpCli::Put), 426);
     EXPECT_EQ(r.done.back().rq, rqPut);
-    EXPECT_EQ(r.ftp.ErrorMessage(), "426 Unable to open local file " + bad);
-    EXPECT_EQ(r.display.back(), "! 426 Unable to open local file " + bad);
+    EXPECT_EQ(r.ftp.ErrorMessage(), "426 Unable to open local file " + bad + ": No such file or directory");
+    EXPECT_EQ(r.display.back(), "! 426 Unable to open local file " + bad + ": No such file or directory");
 
     // An upload cancelled by the application.
     kivtest::writeFile(local.file("c.bin"), "c");

@@ -263,6 +263,25 @@ TEST_F(PreferencesStore, SocksProxySettings)
     EXPECT_EQ(text, "open sesame");
 }
 
+// "Reply Timeout": 60 seconds unless the user chose otherwise (0 = never),
+// stored and read back by name, beside the unrelated "TimeOut".
+TEST_F(PreferencesStore, ReplyTimeoutIsStoredByItsName)
+{
+    Preferences p;
+    SetDefaults(p);
+    EXPECT_EQ(p.ReplyTimeout, 60);
+    p.ReplyTimeout = 0;
+    shutDown(p);
+    UserStore store;
+    ASSERT_TRUE(store.load());
+    auto read = startUp();
+    EXPECT_EQ(read->ReplyTimeout, 0);
+    EXPECT_EQ(read->TimeOut, 20000);
+    std::int32_t number = -1;
+    ASSERT_TRUE(GetNumber(*read, "Reply Timeout", number));
+    EXPECT_EQ(number, 0);
+}
+
 TEST(PreferencesConnectionChoice, OneChoiceOverTwoSettings)
 {
     struct Case {
@@ -346,7 +365,7 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     std::vector<std::string> names;
     for (const auto& v : store.keys()[1].Values)
         names.push_back(v.Name);
-    ASSERT_EQ(names.size(), 29u + 18u + 8u + 5u + 1u);
+    ASSERT_EQ(names.size(), 29u + 18u + 8u + 5u + 1u + 1u);
     EXPECT_EQ(names.front(), "System Tray");
     EXPECT_EQ(names[15], "Passwd");
     EXPECT_EQ(names[24], "Connect Retries");
@@ -357,7 +376,8 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     EXPECT_EQ(names[54], "Keep Alive");
     EXPECT_EQ(std::vector<std::string>(names.begin() + 55, names.begin() + 60),
               (std::vector<std::string>{"Socks Type", "Socks Host", "Socks Port", "Socks User", "Socks Password"}));
-    EXPECT_EQ(names.back(), "Passive Mode");
+    EXPECT_EQ(names[names.size() - 2], "Passive Mode");
+    EXPECT_EQ(names.back(), "Reply Timeout");
     std::vector<std::string> mainNames;
     for (const auto& v : store.keys()[0].Values)
         mainNames.push_back(v.Name);

@@ -24,6 +24,15 @@ Actions (run in order):
   {"data_send_size": n}     send n bytes on the data connection
   {"data_recv": true}       read the data connection to its end ("DATA <n>")
   {"data_close": true}      close the data connection
+  {"trickle": text, "every": s, "for": s}
+                            send text again and again, every s seconds, until
+                            "for" seconds have passed or the peer has gone
+  {"data_trickle": n, "every": s, "for": s}
+                            the same with n bytes on the data connection
+                            (both take "count": at most that many sends)
+  {"data_endless": text}    send text on the data connection until the peer
+                            closes it (an endless listing)
+A data action whose peer has gone ends quietly; the next actions still run.
   {"stranger_send": text, "from": addr}
                             from the local address addr, connect to the PORT
                             address first, send text and close: a third party
@@ -101,9 +110,24 @@ class Session:
         elif "data_send_size" in a:
             n = int(a["data_send_size"])
             block = bytes(range(256)) * 256
-            while n > 0:
-                self.data.sendall(block[:min(n, len(block))])
-                n -= min(n, len(block))
+            try:
+                while n > 0:
+                    self.data.sendall(block[:min(n, len(block))])
+                    n -= min(n, len(block))
+            except OSError:
+                out("DATA GONE")
+        elif "trickle" in a:
+            self.repeat_for(lambda: self.conn.sendall(a["trickle"].encode("latin-1")), a)
+        elif "data_trickle" in a:
+            chunk = b"x" * int(a["data_trickle"])
+            self.repeat_for(lambda: self.data.sendall(chunk), a)
+        elif "data_endless" in a:
+            chunk = a["data_endless"].encode("latin-1") * max(1, 65536 // len(a["data_endless"]))
+            try:
+                while True:
+                    self.data.sendall(chunk)
+            except OSError:
+                out("DATA GONE")
         elif "data_recv" in a:
             total = bytearray()
             self.data.settimeout(10)
@@ -126,6 +150,17 @@ class Session:
             if self.data:
                 self.data.close()
                 self.data = None
+
+    def repeat_for(self, send, a):
+        end = time.time() + float(a.get("for", 60))
+        left = int(a.get("count", -1))
+        try:
+            while time.time() < end and left != 0:
+                left -= 1
+                send()
+                time.sleep(float(a.get("every", 1)))
+        except OSError:
+            out("GONE")
 
     def command(self, line):
         out("CMD " + line)

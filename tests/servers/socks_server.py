@@ -15,19 +15,25 @@ import time
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
+    with socket.socket(socket.AF_INET6 if ":" in LISTEN else socket.AF_INET) as s:
+        s.bind((LISTEN, 0))
         return s.getsockname()[1]
+
+
+LISTEN = "127.0.0.1"
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--user")
     parser.add_argument("--password")
+    parser.add_argument("--listen", default="127.0.0.1", help="the address to listen on (::1 for IPv6)")
     args = parser.parse_args()
+    global LISTEN
+    LISTEN = args.listen
 
     port = free_port()
-    cmd = ["microsocks", "-i", "127.0.0.1", "-p", str(port)]
+    cmd = ["microsocks", "-i", LISTEN, "-p", str(port)]
     if args.user:
         cmd += ["-u", args.user, "-P", args.password or ""]
     child = subprocess.Popen(cmd, stdout=sys.stdout, stderr=sys.stderr)
@@ -36,7 +42,7 @@ def main():
     deadline = time.time() + 10
     while time.time() < deadline and child.poll() is None:
         try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1) as probe:
+            with socket.create_connection((LISTEN, port), timeout=1) as probe:
                 # Say goodbye politely: an empty greeting ends the session.
                 probe.shutdown(socket.SHUT_WR)
             break

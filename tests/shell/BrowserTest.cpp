@@ -250,3 +250,38 @@ TEST_F(BrowserFixture, AboutBoxNamesThePageEngineOfThisBuild)
 }
 
 }  // namespace
+
+// A page from the disk may be any downloaded file: it is shown, its own
+// scripts run, but it reaches no other local file and nothing on the
+// network. A web page keeps its scripts and loads its resources.
+TEST_F(BrowserFixture, LocalPagesReachNothingBeyondThemselvesWebPagesKeepTheirScripts)
+{
+    if (!WebEngineBuild)
+        GTEST_SKIP() << "the QTextBrowser view loads nothing a page refers to";
+    kivtest::writeFile(pagesDir + "/pic.png", "not really a picture");
+    kivtest::writeFile(pagesDir + "/other.js", "document.title = 'other file read';");
+    kivtest::writeFile(pagesDir + "/served.html", "<html><head><title>Served</title></head><body>"
+                                                  "<img src=\"/pic.png\"><script>document.title = 'web script ran';"
+                                                  "</script></body></html>");
+    auto server = kivtest::startHttpServer(pagesDir);
+    ASSERT_TRUE(server && server->started());
+    const std::string web = "http://127.0.0.1:" + std::to_string(server->port());
+    kivtest::writeFile(pagesDir + "/downloaded.html",
+                       "<html><head><title>Downloaded</title><script src=\"other.js\"></script>"
+                       "<script src=\"" + web + "/remote.js\"></script></head><body>"
+                       "<img src=\"" + web + "/tracker.png\"><iframe src=\"file:///etc/hostname\"></iframe>"
+                       "<script>setTimeout(function () { if (document.title == 'Downloaded') {"
+                       " document.title = 'only itself'; } }, 500);"
+                       "fetch('file:///etc/hostname').then(function () { document.title = 'file fetched'; });"
+                       "</script></body></html>");
+    ASSERT_TRUE(openAndWait(pagesDir + "/downloaded.html"));
+    EXPECT_TRUE(waitForCaption("Web browser [only itself]")) << browser().caption().toStdString();
+    kivtest::pumpEvents(500);
+    EXPECT_EQ(browser().caption().toStdString(), "Web browser [only itself]");
+    EXPECT_EQ(server->output().find("GET /"), std::string::npos) << server->output();
+
+    ASSERT_TRUE(openAndWait(web + "/served.html"));
+    EXPECT_TRUE(waitForCaption("Web browser [web script ran]")) << browser().caption().toStdString();
+    EXPECT_TRUE(kivtest::waitUntil([&] { return server->output().find("GET /pic.png") != std::string::npos; }, 10000))
+        << server->output();
+}

@@ -367,6 +367,13 @@ constexpr Text kTexts[] = {
     {3703, "Web pages"},
     {3704, "local pages here; web pages in the desktop's browser"},
     {3705, "QtWebEngine does not run as root with its sandbox on"},
+
+    // Faulty and hostile servers: unfinished copies, bounds, reply time-out
+    {4100, "%s here holds %s of the server's %s bytes: it is not a finished copy"},
+    {4101, "The listing of %s was stopped at %s bytes in %s lines, more than a listing may hold: nothing of it is kept"},
+    {4102, "The index file %s was stopped at %s bytes, more than it was listed with: it is not used"},
+    {4103, "Reply time-out"},
+    {4104, "seconds, 0 = never"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -370,6 +370,13 @@ constexpr Text kTexts[] = {
     {3703, "Webseiten"},
     {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
     {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
+
+    // Fehlerhafte und feindliche Server: unfertige Kopien, Grenzen, Antwortzeit
+    {4100, "%s enthält hier %s der %s Bytes des Servers: es ist keine fertige Kopie"},
+    {4101, "Die Liste von %s wurde bei %s Bytes in %s Zeilen angehalten, mehr als eine Liste haben darf: nichts davon wird behalten"},
+    {4102, "Die Indexdatei %s wurde bei %s Bytes angehalten, mehr als die Liste angab: sie wird nicht verwendet"},
+    {4103, "Antwortzeit"},
+    {4104, "Sekunden, 0 = unbegrenzt"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -45,6 +45,7 @@ enum {
     TextOk = 406, TextSave = 408, TextLoad = 409,
     TextCmdLabel = 1701, TextCmd = 1702, TextCmdHint1 = 1703, TextCmdHint2 = 1704,
     TextAutomatic = 1711, TextText = 1712, TextBinary = 1713, TextTextMasks = 1714,
+    TextReplyTimeout = 4103, TextReplyTimeoutHint = 4104,
     TextConnectionType = 3101, TextConnectionFirst = 3102, TextSocksHost = 3107, TextSocksPort = 3108,
     TextSocksUser = 3109, TextSocksPassword = 3110,
     TextPassive = 3211, TextOwnId = 3504, TextCustomId = 3505, TextAdd = 3506, TextClear = 3507, TextMaskList = 3508,
@@ -296,6 +297,10 @@ void SettingsDialog::buildMainPage()
     editAutoRetry_ = spin("edit_autoretry", 0, 999);
     grid->addWidget(label(page, TextRetries), row, 0, 1, 2);
     grid->addWidget(editAutoRetry_, row++, 2);
+    editReplyTimeout_ = spin("edit_replytimeout", 0, 86400);
+    grid->addWidget(label(page, TextReplyTimeout), row, 0, 1, 2);
+    grid->addWidget(editReplyTimeout_, row++, 2);
+    grid->addWidget(label(page, TextReplyTimeoutHint), row++, 0, 1, 3);
     boxKeepAlive_ = checkBox(page, "box_keepalive", TextKeepAlive);
     grid->addWidget(boxKeepAlive_, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
@@ -643,6 +648,7 @@ void SettingsDialog::loadControls()
     editIndexSize_->setValue(p.MaxIndexSize);
     editBlockSize_->setValue(p.BlockSize);
     editAutoRetry_->setValue(p.ConnectionRetries);
+    editReplyTimeout_->setValue(p.ReplyTimeout);
     boxKeepAlive_->setChecked(p.KeepAlive);
 
     confirm_[0]->setChecked(p.ConfirmDelete);
@@ -747,6 +753,7 @@ void SettingsDialog::btnApplyClick()
     p.BlockSize = editBlockSize_->value();
     // 2. Retries, keep-alive, the user commands.
     p.ConnectionRetries = editAutoRetry_->value();
+    p.ReplyTimeout = editReplyTimeout_->value();
     p.KeepAlive = boxKeepAlive_->isChecked();
     for (int i = 0; i < UserCommandCount; ++i) {
         p.UserCommandLabel[static_cast<std::size_t>(i)] = bytes(cmdLabels_[static_cast<std::size_t>(i)]->text());

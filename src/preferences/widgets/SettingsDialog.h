@@ -173,6 +173,7 @@ private:
     QCheckBox* boxIndex_ = nullptr;
     QSpinBox* editIndexSize_ = nullptr;
     QSpinBox* editBlockSize_ = nullptr;
+    QSpinBox* editReplyTimeout_ = nullptr;
     QSpinBox* editAutoRetry_ = nullptr;
     QCheckBox* boxKeepAlive_ = nullptr;
     // Confirmation
