@@ -8,6 +8,7 @@ PACKAGES=(
   python3-pyftpdlib vsftpd microsocks
   xvfb fonts-liberation xdg-utils
   curl lftp time
+  libssl-dev openssl python3-openssl python3-cryptography
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -83,12 +83,14 @@ void Session::ftp_connect()
         LogLine("Status : " + GetText(3100) + " " + socks.host + ":" + socks.port);
     ftp_.SetSocksProxy(socks);
     ftp_.SetPassive(prefs_.Flag("Passive Mode"));
+    ftp_.SetTlsMode(TlsModeForConnect());
     StartRequest([this] { ftp_.Open(); });
 }
 
 void Session::v_FTPUser()
 {
     Trace(TraceId::v_FTPUser);
+    NoteTlsOutcome();
     if (!g_Connected) {
         if (g_Status == gsConnecting) {
             // The open failed; this step is its continuation and reports it once.

@@ -183,6 +183,7 @@ FtpAuthority ParseFtpAuthority(const std::string& authorityText)
             portText = hostPort.substr(colon + 1);
         }
     }
+    a.hasPort = hasPort;
     if (hasPort && (a.port = portNumber(portText)) == 0) {
         a.port = 21;
         a.error = AddressError::BadPort;
@@ -198,7 +199,10 @@ FtpAuthority ParseFtpAuthority(const std::string& authorityText)
 FtpAddress ParseFtpAddress(const std::string& text)
 {
     FtpAddress a;
-    const std::string scheme = "ftp://";
+    // ftps:// is FTP over TLS from the first byte, as other clients read it.
+    const std::string implicitScheme = "ftps://";
+    a.implicitTls = platform::LowerCase(text.substr(0, implicitScheme.size())) == implicitScheme;
+    const std::string scheme = a.implicitTls ? implicitScheme : "ftp://";
     if (platform::LowerCase(text.substr(0, scheme.size())) != scheme) {
         a.reason = AddressError::NotFtp;
         a.error = AddressErrorText(a.reason);
@@ -222,6 +226,9 @@ FtpAddress ParseFtpAddress(const std::string& text)
     a.hasPassword = authority.hasPassword;
     a.host = authority.host;
     a.port = authority.port;
+    a.hasPort = authority.hasPort;
+    if (a.implicitTls && !a.hasPort)
+        a.port = kImplicitTlsPort;
     a.valid = true;
     return a;
 }

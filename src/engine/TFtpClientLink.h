@@ -75,6 +75,14 @@ public:
     // ---- proxy ----
     void SetSocksProxy(const SocksProxy& proxy) override;
 
+    // ---- TLS ----
+    void SetTlsMode(TlsClientMode mode) override;
+    std::string SetTlsCaFile(const std::string& path) override;
+    bool TlsControl() const override;
+    bool TlsData() const override;
+    std::string TlsDescription() const override;
+    bool TlsRefused() const override;
+
 private:
     kiv::TFtpClient& ftp_;
 };

@@ -51,6 +51,8 @@ TCustomFtpCli::TCustomFtpCli()
     auto socksError = [this](TCustomWSocket*, int e, const std::string& msg) { SocksFailed(e, msg); };
     controlSocket_->OnSocksError = socksError;
     dataSocket_->OnSocksError = socksError;
+    controlSocket_->OnTlsDone = [this](TCustomTlsWSocket*, uint16_t e) { ControlTlsDone(e); };
+    dataSocket_->OnTlsDone = [this](TCustomTlsWSocket*, uint16_t e) { DataTlsDone(e); };
 }
 
 TCustomFtpCli::~TCustomFtpCli()
@@ -61,6 +63,8 @@ TCustomFtpCli::~TCustomFtpCli()
     dataSocket_->OnSessionClosed = nullptr;
     controlSocket_->OnSocksError = nullptr;
     dataSocket_->OnSocksError = nullptr;
+    controlSocket_->OnTlsDone = nullptr;
+    dataSocket_->OnTlsDone = nullptr;
     CloseLocalFile();
 }
 
@@ -523,6 +527,7 @@ void TCustomFtpCli::Open()
     socksErrorText_.clear();
     socksErrorCode_ = 0;
     pasvRefused_ = false;
+    ResetTls();
     SetState(fsDnsLookup);
     const std::string& host = connectionType_ == ftpProxy ? ProxyServer : HostName;
     try {
@@ -566,6 +571,7 @@ void TCustomFtpCli::ConnectControl()
         controlSocket_->SetProto("tcp");
         controlSocket_->SetPort(port_);
         ApplySocksSettings(*controlSocket_);
+        PrepareControlTls();
         SetState(fsWaitingBanner);
         controlSocket_->Connect();
     } catch (const ESocketException&) {
@@ -610,6 +616,9 @@ void TCustomFtpCli::ControlSessionConnected(std::uint16_t error)
 
 void TCustomFtpCli::ControlDataAvailable(std::uint16_t error)
 {
+    // Nothing the server says counts before its certificate does.
+    if (tlsStep_ == TlsStep::Verifying)
+        return;
     if (receive_.full()) {
         // No line end within the whole buffer: the peer is not speaking FTP.
         controlSocket_->Close();
@@ -642,16 +651,20 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
         if (!number.isFinal())
             return true;
         statusCode_ = number.code;
+        if (tlsStep_ == TlsStep::AuthSent)
+            return AuthTlsReplied(number.code);
         if (number.code != 220) {
             SetErrorMessage();
             requestResult_ = FailureCode(number.code);
             controlSocket_->Close();
             return false;
         }
-        SetState(fsConnected);
-        if (OnSessionConnected)
-            OnSessionConnected(this, error);
-        TriggerRequestDone(0);
+        if (ExplicitTls() && tlsStep_ == TlsStep::None) {
+            tlsStep_ = TlsStep::AuthSent;
+            SendCommand("AUTH TLS");
+            return true;
+        }
+        BannerAccepted(error);
         return true;
     case fsWaitingResponse:
         if (!number.isFinal())

@@ -367,6 +367,31 @@ constexpr Text kTexts[] = {
     {3703, "Web pages"},
     {3704, "local pages here; web pages in the desktop's browser"},
     {3705, "QtWebEngine does not run as root with its sandbox on"},
+
+    // Encrypted connections (FTP over TLS)
+    {4000, "Encrypted connection:"},
+    {4001, "%s completed TLS before, but now AUTH TLS was refused. The connection was refused: choose \"Plain FTP (insecure)\" for this site to connect without encryption"},
+    {4002, "insecure"},
+    {4003, "The certificate of %s has CHANGED since you trusted it. Trusted: %s Now: %s. The connection was refused"},
+    {4004, "Certificate not trusted (%s): %s"},
+    {4005, "Require explicit TLS"},
+    {4006, "Explicit TLS if available"},
+    {4007, "Implicit TLS"},
+    {4008, "Plain FTP (insecure)"},
+    {4009, "Unknown certificate"},
+    {4010, "Encryption"},
+    {4011, "Reason"},
+    {4012, "SHA-256 fingerprint"},
+    {4013, "Subject"},
+    {4014, "Issuer"},
+    {4015, "Valid"},
+    {4016, "Trust once"},
+    {4017, "Trust always"},
+    {4018, "Cancel"},
+    {4019, "Trusted certificates"},
+    {4020, "Hosts remembered as TLS"},
+    {4021, "Forget"},
+    {4022, "TLS failed"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -370,6 +370,31 @@ constexpr Text kTexts[] = {
     {3703, "Webseiten"},
     {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
     {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
+
+    // Verschlüsselte Verbindungen (FTP über TLS)
+    {4000, "Verschlüsselte Verbindung:"},
+    {4001, "%s hat früher TLS verwendet, jetzt wurde AUTH TLS abgelehnt. Die Verbindung wurde abgelehnt: wählen Sie \"Unverschlüsseltes FTP (unsicher)\" für diese Site, um ohne Verschlüsselung zu verbinden"},
+    {4002, "unsicher"},
+    {4003, "Das Zertifikat von %s hat sich GEÄNDERT, seit Sie ihm vertraut haben. Vertraut: %s Jetzt: %s. Die Verbindung wurde abgelehnt"},
+    {4004, "Zertifikat nicht vertrauenswürdig (%s): %s"},
+    {4005, "Explizites TLS verlangen"},
+    {4006, "Explizites TLS, wenn verfügbar"},
+    {4007, "Implizites TLS"},
+    {4008, "Unverschlüsseltes FTP (unsicher)"},
+    {4009, "Unbekanntes Zertifikat"},
+    {4010, "Verschlüsselung"},
+    {4011, "Grund"},
+    {4012, "SHA-256-Fingerabdruck"},
+    {4013, "Inhaber"},
+    {4014, "Aussteller"},
+    {4015, "Gültig"},
+    {4016, "Einmal vertrauen"},
+    {4017, "Immer vertrauen"},
+    {4018, "Abbrechen"},
+    {4019, "Vertraute Zertifikate"},
+    {4020, "Als TLS bekannte Hosts"},
+    {4021, "Vergessen"},
+    {4022, "TLS fehlgeschlagen"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
