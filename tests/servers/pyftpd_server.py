@@ -142,6 +142,7 @@ def main():
                     # A cut stream: the socket goes without the TLS goodbye.
                     if CuttingDTP._kiv_cut:
                         self._ssl_established = False
+                        CuttingDTP._kiv_cut = False
                     super().close()
 
             base.dtp_handler = CuttingDTP

@@ -91,6 +91,7 @@ def main():
     parser.add_argument("--tls12", action="store_true",
                         help="at most TLS 1.2 (through OPENSSL_CONF: vsftpd 3.0.3 knows no setting for it)")
     parser.add_argument("--no-reuse", action="store_true", help="require_ssl_reuse=NO")
+    parser.add_argument("--implicit", action="store_true", help="TLS from the first byte (implicit_ssl=YES)")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     ftp = pwd.getpwnam("ftp")
@@ -113,6 +114,8 @@ def main():
             f.write(TLS_SETTINGS.format(cert=os.path.abspath(args.tls_cert), key=os.path.abspath(args.tls_key),
                                         force="YES" if args.tls_required else "NO",
                                         reuse="NO" if args.no_reuse else "YES"))
+            if args.implicit:
+                f.write("implicit_ssl=YES\n")
     env = dict(os.environ)
     if args.tls12:
         openssl_conf = os.path.join(work, "openssl.cnf")
