@@ -27,6 +27,8 @@ void Session::ConnectToSite(const SiteConnection& site)
     prefs_.SetText("Passwd", site.password);
     prefs_.SetText("Local Dir", site.localDir);
     prefs_.SetText("Remote Dir", site.remoteDir);
+    // Sites stored before encryption was offered have no choice: "if available".
+    tlsChoice_ = TlsTrust().StoredChoice(site.host, site.port, site.user).value_or(TlsChoice::ExplicitIfAvailable);
     v_Connect();
 }
 

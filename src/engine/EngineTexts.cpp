@@ -57,6 +57,7 @@ std::string PlaceholderText(int number)
         {4020, "Hosts remembered as TLS"},
         {4021, "Forget"},
         {4022, "TLS failed"},
+        {4023, "[TLS]"},
         {3200, "Could not enter the folder %s (%s): nothing queued for it runs elsewhere"},
         {3201, "%s moves as text, so its size here differs from the server's: it is transferred again from the start"},
         {3202, "%s cannot be resumed: the local file is larger than the remote file"},

@@ -72,6 +72,9 @@ std::string HostPortText(const std::string& host, int port);
 struct QuickConnectFields {
     std::string host, user, password, dir;
     int port = 21;  // the field accepts 1..99999
+    // The encryption chosen in the bar (a TlsChoice number); -1: the one
+    // stored for the site, else the default for a named or anonymous user.
+    int tls = -1;
 };
 QuickConnectFields LoadQuickConnect(const PreferenceValues& prefs);
 // Writes the fields back into the current connection and clears "Local Dir",

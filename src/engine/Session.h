@@ -366,6 +366,9 @@ public:
 
 private:
     TlsClientMode TlsModeForConnect();
+    // " [TLS]" while control and data connections are encrypted, " insecure"
+    // for a plain session outside loopback; empty otherwise.
+    std::string SecurityMark() const;
     void NoteTlsOutcome();
     TlsChoice tlsChoice_ = TlsChoice::ExplicitIfAvailable;
     std::vector<std::string> trustedOnce_;

@@ -134,4 +134,71 @@ bool TlsTrust::ForgetTlsHost(const std::string& host, int port)
 
 std::vector<TlsTrust::Entry> TlsTrust::TlsHosts() const { return Read(HostsFileName); }
 
+// Sites: host, port, user and the choice's number (the user, which may hold
+// anything but a tab or a line end, goes last of the key).
+namespace {
+
+struct StoredSite {
+    std::string host;
+    int port = 0;
+    std::string user;
+    int choice = 0;
+};
+
+std::vector<StoredSite> ReadSites(const std::string& path)
+{
+    std::vector<StoredSite> sites;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        StoredSite s;
+        std::string port, choice;
+        if (!std::getline(fields, s.host, '\t') || !std::getline(fields, port, '\t') ||
+            !std::getline(fields, choice, '\t') || !std::getline(fields, s.user))
+            continue;
+        try {
+            s.port = std::stoi(port);
+            s.choice = std::stoi(choice);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (s.choice >= 0 && s.choice < kTlsChoiceCount)
+            sites.push_back(s);
+    }
+    return sites;
+}
+
+}  // namespace
+
+std::optional<TlsChoice> TlsTrust::StoredChoice(const std::string& host, int port, const std::string& user) const
+{
+    for (const StoredSite& s : ReadSites(folder_ + ChoicesFileName))
+        if (s.port == port && s.user == user && platform::LowerCase(s.host) == platform::LowerCase(host))
+            return static_cast<TlsChoice>(s.choice);
+    return std::nullopt;
+}
+
+std::optional<TlsChoice> TlsTrust::StoredChoiceForHost(const std::string& host) const
+{
+    for (const StoredSite& s : ReadSites(folder_ + ChoicesFileName))
+        if (platform::LowerCase(s.host) == platform::LowerCase(host))
+            return static_cast<TlsChoice>(s.choice);
+    return std::nullopt;
+}
+
+bool TlsTrust::StoreChoice(const std::string& host, int port, const std::string& user, TlsChoice choice)
+{
+    if (host.find_first_of("\t\r\n") != std::string::npos || user.find_first_of("\t\r\n") != std::string::npos)
+        return false;
+    std::string text;
+    for (const StoredSite& s : ReadSites(folder_ + ChoicesFileName)) {
+        if (s.port == port && s.user == user && platform::LowerCase(s.host) == platform::LowerCase(host))
+            continue;
+        text += s.host + "\t" + std::to_string(s.port) + "\t" + std::to_string(s.choice) + "\t" + s.user + "\n";
+    }
+    text += host + "\t" + std::to_string(port) + "\t" + std::to_string(static_cast<int>(choice)) + "\t" + user + "\n";
+    return platform::SavePrivateFile(folder_ + ChoicesFileName, text);
+}
+
 }  // namespace engine

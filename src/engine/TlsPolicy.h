@@ -4,6 +4,7 @@
 // and port) and the hosts that once completed TLS, which are then not used
 // in plain unless the user says so. Both lists are private files beside
 // bookmarks.dat.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,10 @@ enum TlsTextNumber : int {
     TextTlsHostsList = 4020,
     TextTlsForget = 4021,
     TextTlsFailed = 4022,
+    TextTlsLock = 4023,             // the status bar's mark of an encrypted session
 };
 inline constexpr int kTlsTextFirst = 4000;
-inline constexpr int kTlsTextLast = 4022;
+inline constexpr int kTlsTextLast = 4023;
 
 inline int TlsChoiceTextNumber(TlsChoice choice) { return TextTlsChoiceFirst + static_cast<int>(choice); }
 
@@ -76,7 +78,15 @@ public:
     bool ForgetTlsHost(const std::string& host, int port);
     std::vector<Entry> TlsHosts() const;
 
+    // The choice stored for a site (host, port and user); the one of any
+    // stored site of the host when only the host is known (an ftp://
+    // address names no choice of its own).
+    std::optional<TlsChoice> StoredChoice(const std::string& host, int port, const std::string& user) const;
+    std::optional<TlsChoice> StoredChoiceForHost(const std::string& host) const;
+    bool StoreChoice(const std::string& host, int port, const std::string& user, TlsChoice choice);
+
     static constexpr const char* CertificatesFileName = "tls-certificates.txt";
+    static constexpr const char* ChoicesFileName = "tls-choices.txt";
     static constexpr const char* HostsFileName = "tls-hosts.txt";
 
 private:

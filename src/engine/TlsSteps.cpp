@@ -56,6 +56,18 @@ void Session::NoteTlsOutcome()
         g_ConnectAttempts = std::max(g_ConnectAttempts, prefs_.Number("Connection Retries"));
 }
 
+std::string Session::SecurityMark() const
+{
+    if (!g_Connected)
+        return {};
+    if (ftp_.TlsControl() && ftp_.TlsData())
+        return " " + GetText(TextTlsLock);
+    const std::string host = prefs_.Text("Host Name");
+    if (!ftp_.TlsControl() && !host.empty() && !IsLoopbackHost(host))
+        return " " + GetText(TextTlsInsecure);
+    return {};
+}
+
 bool Session::FTPTlsVerify(const TlsCertificate& c)
 {
     const std::string host = prefs_.Text("Host Name");

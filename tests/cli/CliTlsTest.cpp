@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sys/stat.h>
@@ -225,7 +226,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"--no-tls", "lacks", 0, false},
                       ChoiceCase{"--ftps-implicit", "requires", 1, false},
                       ChoiceCase{"--ftps-implicit", "offers", 1, false},
-                      ChoiceCase{"--ftps-implicit", "lacks", 1, false}));
+                      ChoiceCase{"--ftps-implicit", "lacks", 1, false}),
+    [](const auto& info) {
+        std::string n = std::string(info.param.option + 2) + "_" + info.param.server;
+        std::replace(n.begin(), n.end(), '-', '_');
+        return n;
+    });
 
 // ---------------------------------------------------------------- pyftpdlib
 

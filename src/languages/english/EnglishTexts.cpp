@@ -392,6 +392,7 @@ constexpr Text kTexts[] = {
     {4020, "Hosts remembered as TLS"},
     {4021, "Forget"},
     {4022, "TLS failed"},
+    {4023, "[TLS]"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

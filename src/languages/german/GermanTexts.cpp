@@ -395,6 +395,7 @@ constexpr Text kTexts[] = {
     {4020, "Als TLS bekannte Hosts"},
     {4021, "Vergessen"},
     {4022, "TLS fehlgeschlagen"},
+    {4023, "[TLS]"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
