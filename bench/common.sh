@@ -25,9 +25,11 @@ bench_cleanup() {
   rm -rf "$WORK"
 }
 
-# start_vsftpd ROOT: serves ROOT anonymously; sets PORT and URL.
+# start_vsftpd ROOT [OPTION...]: serves ROOT anonymously (the options go to
+# tests/servers/vsftpd_server.py); sets PORT and URL.
 start_vsftpd() {
-  /usr/bin/python3 "$HERE/tests/servers/vsftpd_server.py" --root "$1" > "$WORK/server.out" 2>&1 &
+  local root=$1; shift
+  /usr/bin/python3 "$HERE/tests/servers/vsftpd_server.py" --root "$root" "$@" > "$WORK/server.out" 2>&1 &
   SERVER_PID=$!
   for _ in $(seq 100); do grep -q '^PORT ' "$WORK/server.out" && break; sleep 0.1; done
   PORT=$(awk '/^PORT/{print $2}' "$WORK/server.out")
@@ -53,13 +55,13 @@ median() { sort -n | awk '{a[NR]=$1} END{print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[
 col() { awk -v c="$2" '{print $c}' "$WORK/$1" | median; }
 
 # transfer_table: medians and our ratios for the kiv/curl/lftp _get and _put
-# runs; CPU is user + system time.
+# runs (PEERS names others); CPU is user + system time.
 transfer_table() {
   local dir peer kt km kc t m c
   printf '\n%-10s %9s %9s %9s %11s %11s %12s\n' "" "wall s" "cpu s" "peak MiB" "kiv/peer t" "kiv/peer cpu" "kiv/peer mem"
   for dir in get put; do
     kt=$(col kiv_$dir 1); km=$(col kiv_$dir 2); kc=$(col kiv_$dir 4)
-    for peer in kiv curl lftp; do
+    for peer in ${PEERS:-kiv curl lftp}; do
       t=$(col ${peer}_$dir 1); m=$(col ${peer}_$dir 2); c=$(col ${peer}_$dir 4)
       awk -v p="$peer $dir" -v t="$t" -v m="$m" -v c="$c" -v kt="$kt" -v km="$km" -v kc="$kc" \
         'BEGIN{printf "%-10s %9.2f %9.2f %9.1f %11.2f %11.2f %12.2f\n", p, t, c, m/1024, kt/t, (c>0?kc/c:0), km/m}'

@@ -9,6 +9,7 @@ PACKAGES=(
   xvfb fonts-liberation xdg-utils
   curl lftp time
   util-linux
+  libssl-dev openssl python3-openssl python3-cryptography
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

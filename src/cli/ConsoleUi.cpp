@@ -2,6 +2,10 @@
 
 #include "platform/SafeText.h"
 
+#include "engine/FtpUrl.h"
+
+#include <cctype>
+#include <iostream>
 #include <ostream>
 
 namespace cli {
@@ -91,6 +95,31 @@ void ConsoleUi::LogLineAdded(const std::string& line)
         lastErrorReply_ = line.substr(reply.size());
     }
     say(line);
+}
+
+// Shown even with -q: the user has to decide, or learn how to.
+engine::CertificateAnswer ConsoleUi::CertificateDialog(const engine::CertificateQuestion& q)
+{
+    endProgressLine();
+    const std::string where = engine::HostPortText(q.host, q.port);
+    err_ << "The certificate of " << where << " is not trusted: " << q.reason << "\n"
+         << "  SHA-256 fingerprint: " << q.fingerprint << "\n"
+         << "  Subject: " << q.subject << "\n"
+         << "  Issuer:  " << q.issuer << "\n"
+         << "  Valid:   " << q.notBefore << " to " << q.notAfter << std::endl;
+    if (!terminal_) {
+        err_ << "To accept this certificate, run again with --trust " << q.fingerprint << std::endl;
+        return engine::CertificateAnswer::Cancel;
+    }
+    err_ << "Trust it [o]nce, [a]lways for " << where << ", or [N]o? " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    const char c = answer.empty() ? 'n' : static_cast<char>(std::tolower(static_cast<unsigned char>(answer[0])));
+    if (c == 'o')
+        return engine::CertificateAnswer::TrustOnce;
+    if (c == 'a')
+        return engine::CertificateAnswer::TrustAlways;
+    return engine::CertificateAnswer::Cancel;
 }
 
 }  // namespace cli

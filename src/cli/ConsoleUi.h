@@ -27,6 +27,10 @@ public:
     engine::DialogResult YesNoDialog(const engine::DialogStrings& d) override;
     engine::DialogResult InputBox(engine::DialogStrings& d) override;
     void MessageWindow(const engine::DialogStrings& d) override;
+    // An unknown certificate: asked about at a terminal; otherwise refused,
+    // with the fingerprint and the option that accepts it.
+    engine::CertificateAnswer CertificateDialog(const engine::CertificateQuestion& q) override;
+    void SetTerminal(bool interactive) { terminal_ = interactive; }
     void LogLineAdded(const std::string& line) override;
     void StatusFieldChanged(int index, const std::string& text, bool repaint) override;
     void SetCaption(const std::string&) override {}
@@ -86,6 +90,7 @@ private:
     std::ostream& err_;
     bool quiet_;
     Answer answer_;
+    bool terminal_ = false;
     std::string lastErrorReply_;
 };
 

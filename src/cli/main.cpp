@@ -28,7 +28,7 @@
 namespace {
 
 const char* const Usage =
-    "usage: kivftp-cli [options] ftp://[user[:password]@]host[:port][/path]\n"
+    "usage: kivftp-cli [options] ftp[s]://[user[:password]@]host[:port][/path]\n"
     "\n"
     "Connects, logs in and disconnects, showing the session log on stderr.\n"
     "\n"
@@ -64,6 +64,15 @@ const char* const Usage =
     "      --socks4 [USER@]HOST[:PORT], --socks4a [USER@]HOST[:PORT]\n"
     "                         every connection, data connections included, goes\n"
     "                         through this SOCKS proxy (port 1080 when none is given)\n"
+    "      --tls-if-available encrypt with TLS (AUTH TLS) when the server offers it;\n"
+    "                         the default, except towards a host that used TLS before,\n"
+    "                         which must use it again\n"
+    "      --ftps             require TLS (AUTH TLS); nothing is sent in clear\n"
+    "      --ftps-implicit    TLS from the first byte (port 990 unless given);\n"
+    "                         an ftps:// address means the same\n"
+    "      --no-tls           plain FTP, unencrypted (also to a host that used TLS before)\n"
+    "      --trust SHA256:HEX accept this one certificate that the trust store does not know\n"
+    "      --ca-file FILE     trust the certificates in FILE (PEM) besides the system's\n"
     "  -h, --help             this text\n"
     "\n"
     "An address whose path does not end in \"/\" names a file, which is downloaded.\n"
@@ -96,6 +105,10 @@ struct Options {
     bool passwordStdin = false;
     // ---- proxy ----
     engine::SocksProxy socks;
+    // ---- TLS ----
+    std::optional<engine::TlsChoice> tls;
+    std::vector<std::string> trusted;
+    std::string caFile;
 };
 
 bool parseNumber(const std::string& text, int& out)
@@ -183,7 +196,7 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
                 return "--dir needs a folder";
         } else if (a == "--put") {
             while (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-' &&
-                   args[i + 1].rfind("ftp://", 0) != 0)
+                   args[i + 1].rfind("ftp://", 0) != 0 && args[i + 1].rfind("ftps://", 0) != 0)
                 o.puts.push_back(args[++i]);
             if (o.puts.empty())
                 return "--put needs at least one file";
@@ -211,6 +224,18 @@ std::optional<std::string> parseOptions(const std::vector<std::string>& args, Op
                                                : engine::SocksProxy::Socks4A;
             if (!value(v) || !parseSocksProxy(v, type, o.socks))
                 return a + " needs [user[:password]@]host[:port]";
+        } else if (a == "--ftps" || a == "--ftps-implicit" || a == "--tls-if-available" || a == "--no-tls") {
+            o.tls = a == "--ftps"            ? engine::TlsChoice::RequireExplicit
+                    : a == "--ftps-implicit" ? engine::TlsChoice::Implicit
+                    : a == "--no-tls"        ? engine::TlsChoice::Plain
+                                             : engine::TlsChoice::ExplicitIfAvailable;
+        } else if (a == "--trust") {
+            if (!value(v) || TlsCanonicalFingerprint(v).empty())
+                return "--trust needs SHA256: and the 64 hex digits of the fingerprint";
+            o.trusted.push_back(TlsCanonicalFingerprint(v));
+        } else if (a == "--ca-file") {
+            if (!value(o.caFile))
+                return "--ca-file needs a file";
         } else if (!a.empty() && a[0] == '-') {
             return "unknown option " + a;
         } else if (o.address.empty()) {
@@ -275,7 +300,12 @@ int main(int argc, char* argv[])
     engine::MemoryPreferences prefs;
     prefs.SetText("Host Label", address.host);
     prefs.SetText("Host Name", address.host);
-    prefs.SetNumber("Host Port", address.port);
+    // ftps:// and --ftps-implicit without a port: implicit TLS's own port.
+    const engine::TlsChoice tlsChoice =
+        o.tls ? *o.tls : address.implicitTls ? engine::TlsChoice::Implicit : engine::TlsChoice::ExplicitIfAvailable;
+    const int port = tlsChoice == engine::TlsChoice::Implicit && !address.hasPort ? engine::kImplicitTlsPort
+                                                                                  : address.port;
+    prefs.SetNumber("Host Port", port);
     prefs.SetText("User", user);
     prefs.SetText("Passwd", password);
     prefs.SetText("Remote Dir", plan.remoteFolder);
@@ -302,6 +332,7 @@ int main(int argc, char* argv[])
     cli::ConsoleUi ui(std::cerr, o.quiet, o.answer);
     ui.SetExistingFileAction(o.existing);
     ui.SetProgressLine(::isatty(2) == 1);
+    ui.SetTerminal(::isatty(0) == 1 && ::isatty(2) == 1 && !o.passwordStdin);
     kiv::TFtpClient client;
     engine::TFtpClientLink link(client);
     // The window front takes this from its "BlockSize" setting; a console
@@ -309,6 +340,13 @@ int main(int argc, char* argv[])
     client.SetBlockSize(o.blockSize);
     engine::Session session(link, ui, prefs, lookup);
     session.SetRetryPause(o.retryPauseMs);
+    session.SetTlsChoice(tlsChoice);
+    for (const std::string& fingerprint : o.trusted)
+        session.TrustCertificateOnce(fingerprint);
+    if (!o.caFile.empty()) {
+        if (const std::string problem = link.SetTlsCaFile(o.caFile); !problem.empty())
+            return fail(problem, 2);
+    }
     link.Attach(&session);
     cli::TransferRun transfers(session, plan);
     // The system's words for a connection that could not be made: the
@@ -333,7 +371,7 @@ int main(int argc, char* argv[])
     // Transfers decide by the sizes listed, which must be the server's own.
     session.SetListingsFromServerOnly(o.list || transfers.Wanted());
 
-    const std::string where = engine::HostPortText(address.host, address.port);
+    const std::string where = engine::HostPortText(address.host, port);
     bool loggedIn = false;
     std::string listingFailure;
     int exitCode = -1;

@@ -27,6 +27,8 @@ void Session::ConnectToSite(const SiteConnection& site)
     prefs_.SetText("Passwd", site.password);
     prefs_.SetText("Local Dir", site.localDir);
     prefs_.SetText("Remote Dir", site.remoteDir);
+    // Sites stored before encryption was offered have no choice: "if available".
+    tlsChoice_ = TlsTrust().StoredChoice(site.host, site.port, site.user).value_or(TlsChoice::ExplicitIfAvailable);
     v_Connect();
 }
 
@@ -85,12 +87,14 @@ void Session::ftp_connect()
     ftp_.SetSocksProxy(socks);
     ftp_.SetPassive(prefs_.Flag("Passive Mode"));
     ftp_.SetReplyTimeout(prefs_.Number("Reply Timeout"));
+    ftp_.SetTlsMode(TlsModeForConnect());
     StartRequest([this] { ftp_.Open(); });
 }
 
 void Session::v_FTPUser()
 {
     Trace(TraceId::v_FTPUser);
+    NoteTlsOutcome();
     if (!g_Connected) {
         if (g_Status == gsConnecting) {
             // The open failed; this step is its continuation and reports it once.

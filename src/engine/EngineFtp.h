@@ -21,6 +21,16 @@ struct SocksProxy {
     std::string password;
 };
 
+// What the client is told to do about TLS for one connection.
+enum class TlsClientMode { None, ExplicitRequired, ExplicitIfAvailable, Implicit };
+
+// The control connection's certificate, for the session to decide on.
+struct TlsCertificate {
+    bool verified = false;   // the trust store and the host name vouch for it
+    std::string reason;      // why not, in words
+    std::string fingerprint, subject, issuer, notBefore, notAfter;
+};
+
 class EngineFtp {
 public:
     virtual ~EngineFtp() = default;
@@ -90,6 +100,19 @@ public:
     virtual std::string LocalFileError() const = 0;
     virtual void Size() = 0;                      // SIZE HostFileName
     virtual std::int64_t SizeResult() const = 0;  // the number a SIZE reply gave
+
+    // ---- TLS ----
+    // Set before each Open; a client without TLS ignores them and stays plain.
+    virtual void SetTlsMode(TlsClientMode /*mode*/) {}
+    // A PEM file of certificates trusted besides the system's store; returns
+    // why it cannot be used (empty when it can).
+    virtual std::string SetTlsCaFile(const std::string& /*path*/) { return {}; }
+    virtual bool TlsControl() const { return false; }
+    virtual bool TlsData() const { return false; }
+    // "TLSv1.3, TLS_AES_256_GCM_SHA384"
+    virtual std::string TlsDescription() const { return {}; }
+    // The server (or something in between) answered AUTH TLS with a refusal.
+    virtual bool TlsRefused() const { return false; }
 };
 
 }  // namespace engine

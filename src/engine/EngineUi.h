@@ -70,6 +70,18 @@ struct ResumeQuestion {
     bool failUnfinished = false;
 };
 
+// A certificate that neither the trust store nor the user vouches for yet.
+struct CertificateQuestion {
+    std::string host;
+    int port = 0;
+    std::string reason;       // why the trust store refused it, in words
+    std::string fingerprint;  // "SHA256:<hex>"
+    std::string subject, issuer;
+    std::string notBefore, notAfter;
+};
+
+enum class CertificateAnswer { Cancel, TrustOnce, TrustAlways };
+
 class EngineUi {
 public:
     virtual ~EngineUi() = default;
@@ -138,6 +150,12 @@ public:
     // A sign that the server is alive: a reply, a step or moved bytes. While
     // a transfer is retried without progress only moved bytes count.
     virtual void Activity() {}
+    // An unknown certificate: trust it for this session, always for this
+    // host and port, or not at all (the connection is then refused).
+    virtual CertificateAnswer CertificateDialog(const CertificateQuestion& /*q*/)
+    {
+        return CertificateAnswer::Cancel;
+    }
 };
 
 }  // namespace engine

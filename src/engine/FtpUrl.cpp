@@ -183,6 +183,7 @@ FtpAuthority ParseFtpAuthority(const std::string& authorityText)
             portText = hostPort.substr(colon + 1);
         }
     }
+    a.hasPort = hasPort;
     if (hasPort && (a.port = portNumber(portText)) == 0) {
         a.port = 21;
         a.error = AddressError::BadPort;
@@ -198,7 +199,10 @@ FtpAuthority ParseFtpAuthority(const std::string& authorityText)
 FtpAddress ParseFtpAddress(const std::string& text)
 {
     FtpAddress a;
-    const std::string scheme = "ftp://";
+    // ftps:// is FTP over TLS from the first byte, as other clients read it.
+    const std::string implicitScheme = "ftps://";
+    a.implicitTls = platform::LowerCase(text.substr(0, implicitScheme.size())) == implicitScheme;
+    const std::string scheme = a.implicitTls ? implicitScheme : "ftp://";
     if (platform::LowerCase(text.substr(0, scheme.size())) != scheme) {
         a.reason = AddressError::NotFtp;
         a.error = AddressErrorText(a.reason);
@@ -222,6 +226,9 @@ FtpAddress ParseFtpAddress(const std::string& text)
     a.hasPassword = authority.hasPassword;
     a.host = authority.host;
     a.port = authority.port;
+    a.hasPort = authority.hasPort;
+    if (a.implicitTls && !a.hasPort)
+        a.port = kImplicitTlsPort;
     a.valid = true;
     return a;
 }
@@ -254,8 +261,13 @@ void Session::OpenFtpUrl(const std::string& text)
     }
     if (authority.host.size() <= 1)
         return;
+    // ftps:// is implicit TLS (port 990 unless named); ftp:// uses "if
+    // available" unless a stored site of that host says otherwise.
+    const bool implicitTls = platform::LowerCase(text.substr(0, 7)) == "ftps://";
     prefs_.SetText("Host Name", authority.host);
-    prefs_.SetNumber("Host Port", authority.port);
+    prefs_.SetNumber("Host Port", implicitTls && !authority.hasPort ? kImplicitTlsPort : authority.port);
+    tlsChoice_ = implicitTls ? TlsChoice::Implicit
+                             : TlsTrust().StoredChoiceForHost(authority.host).value_or(TlsChoice::ExplicitIfAvailable);
     // An address names its own login. Without a user it is an anonymous one:
     // the current site's user and password must never go to whatever host a
     // link names. A password from the address serves this connection only
@@ -292,6 +304,14 @@ void Session::QuickConnect(const QuickConnectFields& fields)
     g_ConnectAttempts = 0;
     addressPassword_.reset();
     StoreQuickConnect(fields, prefs_);
+    TlsTrust trust;
+    if (fields.tls >= 0 && fields.tls < kTlsChoiceCount) {
+        tlsChoice_ = static_cast<TlsChoice>(fields.tls);
+        trust.StoreChoice(fields.host, fields.port, fields.user, tlsChoice_);
+    } else {
+        tlsChoice_ = trust.StoredChoice(fields.host, fields.port, fields.user)
+                         .value_or(DefaultTlsChoice(!fields.user.empty() && fields.user != "anonymous"));
+    }
     v_Connect();
 }
 
@@ -436,14 +456,15 @@ bool RegisterFtpHandler(const std::string& executable, const std::string& iconFi
         desktop += "Icon=" + iconFile + "\n";
     desktop += "Terminal=false\n"
                "NoDisplay=true\n"
-               "MimeType=x-scheme-handler/ftp;\n";
+               "MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\n";
     const QString applications = QString::fromStdString(xdgFolder("XDG_DATA_HOME", ".local/share")) +
                                  "/applications/";
     const bool desktopWritten = writeWhole(applications + FtpHandlerDesktopFile, desktop);
 
     const QString mimeApps = QString::fromStdString(xdgFolder("XDG_CONFIG_HOME", ".config")) + "/mimeapps.list";
-    const std::string list = setKeyFileValue(readWhole(mimeApps), "Default Applications",
-                                             "x-scheme-handler/ftp", FtpHandlerDesktopFile);
+    std::string list = setKeyFileValue(readWhole(mimeApps), "Default Applications", "x-scheme-handler/ftp",
+                                       FtpHandlerDesktopFile);
+    list = setKeyFileValue(list, "Default Applications", "x-scheme-handler/ftps", FtpHandlerDesktopFile);
     const bool listWritten = writeWhole(mimeApps, list);
     return desktopWritten && listWritten;
 }

@@ -43,6 +43,7 @@ struct FtpAuthority {
     std::string user, password, host;
     bool hasUser = false;      // "@" present, even with an empty name
     bool hasPassword = false;  // ":" present in the user part, even with an empty password
+    bool hasPort = false;
     int port = 21;
 };
 FtpAuthority ParseFtpAuthority(const std::string& authority);
@@ -55,8 +56,13 @@ struct FtpAddress {
     std::string error;  // why the text is not an ftp address
     std::string user, password, host, path;
     bool hasPassword = false;
+    bool hasPort = false;
+    bool implicitTls = false;  // an ftps:// address
     int port = 21;
 };
+// The port of FTP over TLS from the first byte.
+constexpr int kImplicitTlsPort = 990;
+// Also takes ftps:// (implicit TLS, port 990 when none is given).
 FtpAddress ParseFtpAddress(const std::string& text);
 
 // "host:port", with an IPv6 host in brackets ("[::1]:21").
@@ -66,6 +72,9 @@ std::string HostPortText(const std::string& host, int port);
 struct QuickConnectFields {
     std::string host, user, password, dir;
     int port = 21;  // the field accepts 1..99999
+    // The encryption chosen in the bar (a TlsChoice number); -1: the one
+    // stored for the site, else the default for a named or anonymous user.
+    int tls = -1;
 };
 QuickConnectFields LoadQuickConnect(const PreferenceValues& prefs);
 // Writes the fields back into the current connection and clears "Local Dir",

@@ -109,6 +109,6 @@ void Session::ClearStatusFields()
     SetStatusField(4, "", true);
 }
 
-void Session::ShowIdleStatus() { SetStatusText(GetText(g_Connected ? 301 : 302) + "."); }
+void Session::ShowIdleStatus() { SetStatusText(GetText(g_Connected ? 301 : 302) + "." + SecurityMark()); }
 
 }  // namespace engine

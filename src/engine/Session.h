@@ -10,6 +10,7 @@
 #include "engine/EngineUi.h"
 #include "engine/EventLog.h"
 #include "engine/RemoteFolderBox.h"
+#include "engine/TlsPolicy.h"
 #include "engine/TraceLines.h"
 #include "engine/TransferQueue.h"
 #include "ftpclient/FtpTypes.h"
@@ -359,7 +360,28 @@ public:
     // Uploads the files into the remote folder, in this order.
     void UploadBatch(const std::vector<std::string>& paths);
 
+    // ---- encrypted connections ----
+    // The choice of the next connects (each front sets it from the site,
+    // the address or its options).
+    void SetTlsChoice(TlsChoice choice) { tlsChoice_ = choice; }
+    TlsChoice GetTlsChoice() const { return tlsChoice_; }
+    // A certificate the user accepted for this session's connections
+    // ("SHA256:<hex>").
+    void TrustCertificateOnce(const std::string& fingerprint) { trustedOnce_.push_back(fingerprint); }
+    // The control connection's certificate: whether the connection may go on.
+    bool FTPTlsVerify(const TlsCertificate& certificate);
+
 private:
+    TlsClientMode TlsModeForConnect();
+    // " [TLS]" while control and data connections are encrypted, " insecure"
+    // for a plain session outside loopback; empty otherwise.
+    std::string SecurityMark() const;
+    void NoteTlsOutcome();
+    TlsChoice tlsChoice_ = TlsChoice::ExplicitIfAvailable;
+    std::vector<std::string> trustedOnce_;
+    bool tlsDowngradeGuard_ = false;  // "if available" asked, the host is known as TLS
+    bool tlsRefusedByUser_ = false;   // the certificate was refused: no retry asks again
+
     // ---- state no front needs ----
     std::string g_FileName;
     std::string g_CurLocal;

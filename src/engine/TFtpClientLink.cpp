@@ -35,8 +35,20 @@ void TFtpClientLink::Attach(Session* s)
         ftp_.OnStateChange = nullptr;
         ftp_.OnReadyToTransmit = nullptr;
         ftp_.OnBgException = nullptr;
+        ftp_.OnTlsVerify = nullptr;
         return;
     }
+    ftp_.OnTlsVerify = [s](TCustomFtpCli*, const kiv::TFtpTlsPeer& peer, bool& accept) {
+        TlsCertificate c;
+        c.verified = peer.verified;
+        c.reason = peer.verifyText;
+        c.fingerprint = peer.certificate.sha256;
+        c.subject = peer.certificate.subject;
+        c.issuer = peer.certificate.issuer;
+        c.notBefore = peer.certificate.notBefore;
+        c.notAfter = peer.certificate.notAfter;
+        accept = s->FTPTlsVerify(c);
+    };
     ftp_.OnDisplay = [s](TCustomFtpCli*, std::string& msg) { s->FTPDisplay(msg); };
     ftp_.OnDisplayFile = [s](TCustomFtpCli*, std::string& piece, bool lineEnded) {
         s->FTPDisplayFile(piece, lineEnded);
@@ -122,6 +134,32 @@ void TFtpClientLink::SetSocksProxy(const SocksProxy& proxy)
     ftp_.SetSocksPort(proxy.port);
     ftp_.SetSocksUserCode(proxy.user);
     ftp_.SetSocksPassword(proxy.password);
+}
+
+// ---- TLS ----
+void TFtpClientLink::SetTlsMode(TlsClientMode mode)
+{
+    static constexpr kiv::TFtpTlsMode kModes[] = {kiv::ftpTlsNone, kiv::ftpTlsExplicitRequired,
+                                                  kiv::ftpTlsExplicitIfAvailable, kiv::ftpTlsImplicit};
+    ftp_.SetTlsMode(kModes[static_cast<int>(mode)]);
+}
+
+std::string TFtpClientLink::SetTlsCaFile(const std::string& path)
+{
+    auto context = std::make_shared<TlsContext>(path);
+    if (!context->Problem().empty())
+        return context->Problem();
+    ftp_.SetTlsContext(std::move(context));
+    return {};
+}
+
+bool TFtpClientLink::TlsControl() const { return ftp_.TlsControl(); }
+bool TFtpClientLink::TlsData() const { return ftp_.TlsData(); }
+bool TFtpClientLink::TlsRefused() const { return ftp_.TlsRefused(); }
+
+std::string TFtpClientLink::TlsDescription() const
+{
+    return ftp_.TlsControl() ? ftp_.TlsVersion() + ", " + ftp_.TlsCipher() : std::string();
 }
 
 }  // namespace engine

@@ -76,6 +76,14 @@ public:
     void SetSocksProxy(const SocksProxy& proxy) override;
     void SetReplyTimeout(int seconds) override;
 
+    // ---- TLS ----
+    void SetTlsMode(TlsClientMode mode) override;
+    std::string SetTlsCaFile(const std::string& path) override;
+    bool TlsControl() const override;
+    bool TlsData() const override;
+    std::string TlsDescription() const override;
+    bool TlsRefused() const override;
+
 private:
     kiv::TFtpClient& ftp_;
 };

@@ -57,6 +57,8 @@ TCustomFtpCli::TCustomFtpCli()
     auto socksError = [this](TCustomWSocket*, int e, const std::string& msg) { SocksFailed(e, msg); };
     controlSocket_->OnSocksError = socksError;
     dataSocket_->OnSocksError = socksError;
+    controlSocket_->OnTlsDone = [this](TCustomTlsWSocket*, uint16_t e) { ControlTlsDone(e); };
+    dataSocket_->OnTlsDone = [this](TCustomTlsWSocket*, uint16_t e) { DataTlsDone(e); };
 }
 
 TCustomFtpCli::~TCustomFtpCli()
@@ -67,6 +69,8 @@ TCustomFtpCli::~TCustomFtpCli()
     dataSocket_->OnSessionClosed = nullptr;
     controlSocket_->OnSocksError = nullptr;
     dataSocket_->OnSocksError = nullptr;
+    controlSocket_->OnTlsDone = nullptr;
+    dataSocket_->OnTlsDone = nullptr;
     CloseLocalFile();
 }
 
@@ -536,6 +540,7 @@ void TCustomFtpCli::Open()
     replyBytes_ = 0;
     replyLines_ = 0;
     abortRepliesDue_ = 0;
+    ResetTls();
     SetState(fsDnsLookup);
     const std::string& host = connectionType_ == ftpProxy ? ProxyServer : HostName;
     try {
@@ -579,6 +584,7 @@ void TCustomFtpCli::ConnectControl()
         controlSocket_->SetProto("tcp");
         controlSocket_->SetPort(port_);
         ApplySocksSettings(*controlSocket_);
+        PrepareControlTls();
         SetState(fsWaitingBanner);
         WatchReply();  // the greeting is bounded like any reply
         controlSocket_->Connect();
@@ -624,6 +630,9 @@ void TCustomFtpCli::ControlSessionConnected(std::uint16_t error)
 
 void TCustomFtpCli::ControlDataAvailable(std::uint16_t error)
 {
+    // Nothing the server says counts before its certificate does.
+    if (tlsStep_ == TlsStep::Verifying)
+        return;
     if (receive_.full()) {
         // No line end within the whole buffer: the peer is not speaking FTP.
         controlSocket_->Close();
@@ -659,16 +668,20 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
             return true;
         replyTimer_->stop();
         statusCode_ = number.code;
+        if (tlsStep_ == TlsStep::AuthSent)
+            return AuthTlsReplied(number.code);
         if (number.code != 220) {
             SetErrorMessage();
             requestResult_ = FailureCode(number.code);
             controlSocket_->Close();
             return false;
         }
-        SetState(fsConnected);
-        if (OnSessionConnected)
-            OnSessionConnected(this, error);
-        TriggerRequestDone(0);
+        if (ExplicitTls() && tlsStep_ == TlsStep::None) {
+            tlsStep_ = TlsStep::AuthSent;
+            SendCommand("AUTH TLS");
+            return true;
+        }
+        BannerAccepted(error);
         return true;
     case fsWaitingResponse:
         if (!number.isFinal())

@@ -10,6 +10,7 @@
 #include "ftpclient/FtpTables.h"
 #include "ftpclient/FtpTypes.h"
 #include "ftpclient/LineEnds.h"
+#include "transport/TlsContext.h"
 #include "transport/WSocketTypes.h"
 
 #include <cstdint>
@@ -39,6 +40,17 @@ using TFtpRequestDone = std::function<void(TCustomFtpCli* Sender, TFtpRequest Rq
 using TFtpReadyToTransmit = std::function<void(TCustomFtpCli* Sender, bool& bCancel)>;
 using TFtpSessionEvent = std::function<void(TCustomFtpCli* Sender, int Error)>;
 using TFtpNotifyEvent = std::function<void(TCustomFtpCli* Sender)>;
+// The control connection's certificate as the handshake left it: Accept
+// comes in true only when the trust store and the host name vouch for it;
+// a handler may decide otherwise (a certificate the user trusts).
+struct TFtpTlsPeer {
+    TlsPeerCertificate certificate;
+    bool verified = false;
+    std::string verifyText;  // why the trust store's check failed
+    std::string host;
+    std::string port;
+};
+using TFtpTlsVerify = std::function<void(TCustomFtpCli* Sender, const TFtpTlsPeer& Peer, bool& Accept)>;
 using TFtpBgException =
     std::function<void(TCustomFtpCli* Sender, const std::exception& E, bool& CanClose)>;
 
@@ -128,7 +140,32 @@ public:
     // replies are waited for this long at most.
     static constexpr int kAbortReplyMs = 5000;
 
+    // ---- TLS ----
+    TFtpTlsMode TlsMode() const { return tlsMode_; }
+    void SetTlsMode(TFtpTlsMode mode) { tlsMode_ = mode; }
+    // Shared by the control and every data connection; made on first use
+    // when nobody set one.
+    void SetTlsContext(std::shared_ptr<TlsContext> context) { tlsContext_ = std::move(context); }
+    // The control connection is encrypted.
+    bool TlsControl() const { return tlsControl_; }
+    // Data connections are encrypted (PROT P accepted).
+    bool TlsData() const { return tlsData_; }
+    std::string TlsVersion() const;
+    std::string TlsCipher() const;
+    // Why TLS could not be had in the last Open (empty when it could, or was
+    // not asked for); TlsRefused when the server (or something in between)
+    // answered AUTH TLS with a refusal.
+    const std::string& TlsFailure() const { return tlsFailure_; }
+    bool TlsRefused() const { return tlsRefused_; }
+    // The fingerprint of the certificate the session accepted.
+    const std::string& TlsFingerprint() const { return tlsFingerprint_; }
+    // Encrypted data connections of this session, and how many of them
+    // resumed the control connection's TLS session.
+    int TlsDataConnections() const { return tlsDataConnections_; }
+    int TlsDataResumed() const { return tlsDataResumed_; }
+
     // ---- Events ----
+    TFtpTlsVerify OnTlsVerify;
     TFtpDisplay OnDisplay;
     TFtpDisplayPiece OnDisplayFile;
     TFtpCommand OnCommand;
@@ -267,6 +304,24 @@ private:
     bool SequenceArgumentsSendable(FtpStepSet steps);
     void QuitDone();
 
+    // -- TLS --
+    enum class TlsStep { None, AuthSent, Handshaking, Verifying, Done };
+    bool ExplicitTls() const { return tlsMode_ == ftpTlsExplicitRequired || tlsMode_ == ftpTlsExplicitIfAvailable; }
+    void ResetTls();
+    void PrepareControlTls();
+    bool AuthTlsReplied(int code);
+    void BannerAccepted(std::uint16_t error);
+    void ControlTlsDone(std::uint16_t error);
+    void VerifyControlCertificate();
+    void ControlTlsFailed(const std::string& why);
+    void LoginReplied();
+    void PbszReplied();
+    void ProtReplied();
+    void PrepareDataTls();
+    void StartAcceptedDataTls();
+    void DataTlsDone(std::uint16_t error);
+    void NoteDataTruncation(std::uint16_t error);
+
     // -- sequences --
     void HighLevelAsync(FtpSequence seq);
     void NextStep();             // the dispatcher
@@ -334,6 +389,21 @@ private:
     int abortRepliesDue_ = 0;             // replies still expected after ABOR
     std::vector<char> sendBuffer_;        // block buffer of uploads
     std::vector<char> receiveBuffer_;     // one chunk of received data
+
+    // -- TLS state --
+    TFtpTlsMode tlsMode_ = ftpTlsNone;
+    std::shared_ptr<TlsContext> tlsContext_;
+    TlsStep tlsStep_ = TlsStep::None;
+    bool tlsControl_ = false;
+    bool tlsData_ = false;
+    bool tlsRefused_ = false;
+    std::string tlsFailure_;
+    std::string tlsFingerprint_;
+    std::string loginReply_;           // the 230 reply, given back after PBSZ and PROT
+    std::string tlsDataFailure_;       // why the running transfer's data cannot count
+    int tlsDataConnections_ = 0;
+    int tlsDataResumed_ = 0;
+    std::uint64_t tlsCheck_ = 0;       // invalidates a posted certificate check
 
     // -- properties behind accessors --
     std::string port_ = "ftp";

@@ -16,14 +16,15 @@ void TCustomFtpCli::User()
 {
     if (UserName.empty())
         throw FtpException("UserName emtpy");
-    RunStep(S::User, connectionType_ == ftpProxy ? "USER " + UserName + "@" + HostName : "USER " + UserName);
+    RunStep(S::User, connectionType_ == ftpProxy ? "USER " + UserName + "@" + HostName : "USER " + UserName,
+            &TCustomFtpCli::LoginReplied);
 }
 
 void TCustomFtpCli::Pass()
 {
     if (PassWord.empty())
         throw FtpException("Password emtpy");
-    RunStep(S::Pass, "PASS " + PassWord);
+    RunStep(S::Pass, "PASS " + PassWord, &TCustomFtpCli::LoginReplied);
 }
 
 void TCustomFtpCli::Cwd()

@@ -273,6 +273,10 @@ bool TCustomFtpCli::ConnectPassiveData(DataHandler connected)
     dataSocket_->SetLingerOnOff(wsLingerOff);
     dataSocket_->SetLingerTimeout(0);
     ApplySocksSettings(*dataSocket_);
+    PrepareDataTls();
+    // A download's TLS starts with the connection; an upload's once STOR is
+    // out, as some servers (vsftpd) start theirs only for the command.
+    dataSocket_->SetTlsOnConnect(tlsData_ && !uploading_);
     dataSocket_->Connect();
     return true;
 }
@@ -310,6 +314,13 @@ void TCustomFtpCli::TransferCheckEnd()
     TransferStats();
     ResumeAt = 0;
     int result = dataError_;
+    if (result == 0 && !tlsDataFailure_.empty()) {
+        // The server may say 226 and still not have sent all of it.
+        result = 426;
+        statusCode_ = result;
+        lastResponse_ = "426 " + tlsDataFailure_;
+        SetErrorMessage();
+    }
     if (result == 0 && localError_) {
         // The server may well say 226, but the copy is incomplete.
         result = uploading_ ? 426 : 550;
@@ -354,6 +365,7 @@ void TCustomFtpCli::ResetTransferState()
     localErrorText_.clear();
     announcedSize_ = -1;
     strangerRefused_ = false;
+    tlsDataFailure_.clear();
     textIn_.Reset();
     textOut_.Reset();
 }
@@ -443,6 +455,7 @@ void TCustomFtpCli::DownloadAccept(std::uint16_t error)
         return;
     SetDownloadHandlers();
     dataSocket_->Dup(h);
+    StartAcceptedDataTls();
     startTime_ = FtpNowMs();
 }
 
@@ -597,6 +610,7 @@ bool TCustomFtpCli::WriteLocal(const char* data, size_t n)
 
 void TCustomFtpCli::DownloadClosed(std::uint16_t error)
 {
+    NoteDataTruncation(error);
     if (localFd_ >= 0 && type_ == 'A' && !DisplayFileFlag) {
         textBuffer_.clear();
         textIn_.Finish(textBuffer_);
@@ -683,6 +697,9 @@ void TCustomFtpCli::UploadPassiveConnected(std::uint16_t error)
     next_ = &TCustomFtpCli::UploadFirstReply;
     awaitingReply_ = true;
     SendCommand((appendFlag_ ? "APPE " : "STOR ") + HostFileName);
+    // What is sent before the handshake ends waits in the socket.
+    if (tlsData_)
+        dataSocket_->StartTls();
 }
 
 void TCustomFtpCli::UploadAccept(std::uint16_t error)
@@ -701,8 +718,10 @@ void TCustomFtpCli::UploadAccept(std::uint16_t error)
     socklen_t len = sizeof(sndbuf);
     if (::getsockopt(dataSocket_->HSocket(), SOL_SOCKET, SO_SNDBUF, &sndbuf, &len) != 0)
         throw FtpException("winsock.getsockopt(SO_SNDBUF) failed");
-    dataConnected_ = true;
-    if (putAccepted_ && startTime_ == 0)
+    // Over TLS the first block waits for the handshake (see DataTlsDone).
+    dataConnected_ = !tlsData_;
+    StartAcceptedDataTls();
+    if (dataConnected_ && putAccepted_ && startTime_ == 0)
         PostUploadStart();
 }
 

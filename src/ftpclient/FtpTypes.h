@@ -60,4 +60,9 @@ enum TFtpShareMode : int {
 
 enum TFtpConnectionType : int { ftpDirect, ftpProxy, ftpSocks4, ftpSocks4A, ftpSocks5 };
 
+// How a session uses TLS. Explicit: AUTH TLS after the greeting; implicit:
+// TLS from the first byte. "If available" goes on in plain when the server
+// refuses AUTH TLS; "required" stops before USER.
+enum TFtpTlsMode : int { ftpTlsNone, ftpTlsExplicitRequired, ftpTlsExplicitIfAvailable, ftpTlsImplicit };
+
 }  // namespace kiv

@@ -40,7 +40,7 @@ void TCustomLineWSocket::SetLineMode(bool Value)
 void TCustomLineWSocket::WndProc(const TWSocketMessage& Msg)
 {
     if (Msg.Kind != TWSocketMessage::wmUser || Msg.Param != kLineModeChanged) {
-        TCustomSocksWSocket::WndProc(Msg);
+        TCustomTlsWSocket::WndProc(Msg);
         return;
     }
     if (Msg.Serial != serial_)
@@ -55,7 +55,7 @@ void TCustomLineWSocket::WndProc(const TWSocketMessage& Msg)
 
 void TCustomLineWSocket::AssignDefaultValue()
 {
-    TCustomSocksWSocket::AssignDefaultValue();
+    TCustomTlsWSocket::AssignDefaultValue();
     // Bytes of an ended connection never reach the next one.
     FreeArea();
 }
@@ -79,7 +79,7 @@ int TCustomLineWSocket::GetRcvdCount()
         return lineLength_;
     if (rcvCnt_ > 0)
         return rcvCnt_;
-    return TCustomSocksWSocket::GetRcvdCount();
+    return TCustomTlsWSocket::GetRcvdCount();
 }
 
 int TCustomLineWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
@@ -95,7 +95,7 @@ int TCustomLineWSocket::DoRecv(void* Buffer, int BufferSize, int Flags)
         platform::setLastSocketError(platform::wsa::WSAEWOULDBLOCK);
         return -1;
     } else {
-        return TCustomSocksWSocket::DoRecv(Buffer, BufferSize, Flags);
+        return TCustomTlsWSocket::DoRecv(Buffer, BufferSize, Flags);
     }
     NoteReceiveCall();
     const int n = std::min(std::max(BufferSize, 0), available);
@@ -129,7 +129,7 @@ void TCustomLineWSocket::ReserveBehind(int Count)
 bool TCustomLineWSocket::TriggerDataAvailable(uint16_t Error)
 {
     if (!lineMode_ || lineEnd_.empty() || SocksNegotiating())
-        return TCustomSocksWSocket::TriggerDataAvailable(Error);
+        return TCustomTlsWSocket::TriggerDataAvailable(Error);
     ReadIntoArea();
     DeliverLines();
     return true;
@@ -137,7 +137,7 @@ bool TCustomLineWSocket::TriggerDataAvailable(uint16_t Error)
 
 void TCustomLineWSocket::ReadIntoArea()
 {
-    const int readable = TCustomSocksWSocket::GetRcvdCount();
+    const int readable = TCustomTlsWSocket::GetRcvdCount();
     // Beyond the bound the peer's bytes stay with the system until the
     // waiting ones have been taken.
     const int room = lineLimit_ - rcvCnt_;
@@ -145,7 +145,7 @@ void TCustomLineWSocket::ReadIntoArea()
         return;
     const int wanted = std::min(readable, room);
     ReserveBehind(wanted);
-    int got = TCustomSocksWSocket::DoRecv(AreaBegin() + rcvCnt_, wanted, 0);
+    int got = TCustomTlsWSocket::DoRecv(AreaBegin() + rcvCnt_, wanted, 0);
     if (got <= 0)
         return;
     AreaBegin()[rcvCnt_ + got] = '\0';
@@ -207,7 +207,7 @@ bool TCustomLineWSocket::OfferLine(uint64_t Serial)
             break;
         }
         const int before = lineLength_;
-        TCustomSocksWSocket::TriggerDataAvailable(0);
+        TCustomSocksWSocket::TriggerDataAvailable(0);  // to the user: the line came through TLS already
         if (serial_ != Serial)
             return false;
         // A handler that takes nothing is offered the line again with the
@@ -289,5 +289,5 @@ void TCustomLineWSocket::TriggerSessionClosed(uint16_t Error)
         }
     }
     FreeArea();
-    TCustomSocksWSocket::TriggerSessionClosed(Error);
+    TCustomTlsWSocket::TriggerSessionClosed(Error);
 }

@@ -8,9 +8,9 @@
 // line-oriented server session.
 #include <vector>
 
-#include "transport/SocksWSocket.h"
+#include "transport/TlsWSocket.h"
 
-class TCustomLineWSocket : public TCustomSocksWSocket {
+class TCustomLineWSocket : public TCustomTlsWSocket {
 public:
     TCustomLineWSocket();
 

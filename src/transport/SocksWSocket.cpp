@@ -200,17 +200,22 @@ void TCustomSocksWSocket::Listen()
     TCustomWSocket::Listen();
 }
 
+void TCustomSocksWSocket::DestinationConnected(uint16_t Error)
+{
+    TCustomWSocket::TriggerSessionConnected(Error);
+}
+
 void TCustomSocksWSocket::TriggerSessionConnected(uint16_t Error)
 {
     if (socksState_ != 1) {
-        TCustomWSocket::TriggerSessionConnected(Error);
+        DestinationConnected(Error);
         return;
     }
     // The TCP connection to the proxy, not yet to the destination.
     TriggerSocksConnected(Error);
     if (Error != 0) {
         socksState_ = 0;
-        TCustomWSocket::TriggerSessionConnected(Error);
+        DestinationConnected(Error);
         return;
     }
     if (hSocket_ == INVALID_SOCKET || socksState_ != 1)
@@ -492,7 +497,7 @@ void TCustomSocksWSocket::SocksSucceeded(int ReplyLength)
     socksRcvdCnt_ = rcvCnt_ - ReplyLength;
     socksState_ = 0;
     const uint64_t serial = serial_;
-    TCustomWSocket::TriggerSessionConnected(0);
+    DestinationConnected(0);
     while (socksRcvdCnt_ > 0 && hSocket_ != INVALID_SOCKET && serial_ == serial && socksState_ == 0) {
         const int before = socksRcvdCnt_;
         TriggerDataAvailable(0);
@@ -506,7 +511,7 @@ void TCustomSocksWSocket::SocksError(int Error, const std::string& Msg)
     TriggerSocksError(Error, Msg);
     socksState_ = 0;
     const uint64_t serial = serial_;
-    TCustomWSocket::TriggerSessionConnected(static_cast<uint16_t>(Error));
+    DestinationConnected(static_cast<uint16_t>(Error));
     if (serial_ == serial && hSocket_ != INVALID_SOCKET)
         InternalClose(true, static_cast<uint16_t>(Error));
 }
@@ -535,7 +540,7 @@ void TCustomSocksWSocket::TriggerSessionClosed(uint16_t Error)
     socksState_ = 0;
     const uint16_t error = Error != 0 ? Error : platform::wsa::WSAECONNRESET;
     TriggerSocksError(error, "connection closed by the socks server");
-    TCustomWSocket::TriggerSessionConnected(error);
+    DestinationConnected(error);
     TCustomWSocket::TriggerSessionClosed(error);
 }
 

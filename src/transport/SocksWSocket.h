@@ -48,6 +48,11 @@ public:
 
 protected:
     virtual void TriggerSocksError(int Error, const std::string& Msg);
+    // The connection to the destination stands (directly, or through the
+    // SOCKS server once it said so), or could not be made: what the user
+    // hears as OnSessionConnected. Layers above may put work of their own
+    // between the two.
+    virtual void DestinationConnected(uint16_t Error);
 
     // ---- overridden ----
     void AssignDefaultValue() override;

@@ -20,7 +20,8 @@ WindowUi::WindowUi(MainWindow& window, skins::SkinTheme& theme)
       yesNo_(std::make_unique<skins::YesNoBox>(theme, &window)),
       input_(std::make_unique<skins::InputBox>(theme, &window)),
       message_(std::make_unique<skins::MessageWindow>(theme, &window)),
-      resume_(std::make_unique<skins::ResumeBox>(theme, &window))
+      resume_(std::make_unique<skins::ResumeBox>(theme, &window)),
+      certificate_(std::make_unique<skins::CertificateBox>(theme, &window))
 {
     openWithDesktop = [](const std::string& target) {
         const QString t = QString::fromStdString(target);
@@ -48,6 +49,11 @@ WindowUi::WindowUi(MainWindow& window, skins::SkinTheme& theme)
 WindowUi::~WindowUi() = default;
 
 engine::DialogResult WindowUi::YesNoDialog(const engine::DialogStrings& d) { return yesNo_->ask(d); }
+
+engine::CertificateAnswer WindowUi::CertificateDialog(const engine::CertificateQuestion& q)
+{
+    return certificate_->ask(q);
+}
 engine::DialogResult WindowUi::InputBox(engine::DialogStrings& d) { return input_->ask(d); }
 void WindowUi::MessageWindow(const engine::DialogStrings& d) { message_->show(d); }
 engine::ExistingFileAction WindowUi::ResumeDialog(engine::ResumeQuestion& q) { return resume_->ask(q); }

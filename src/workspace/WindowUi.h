@@ -17,6 +17,7 @@ class YesNoBox;
 class InputBox;
 class MessageWindow;
 class ResumeBox;
+class CertificateBox;
 }
 
 namespace workspace {
@@ -58,6 +59,7 @@ public:
     void PaneChanged(int pane) override;
     void ShellOpen(const std::string& target) override;
     engine::ExistingFileAction ResumeDialog(engine::ResumeQuestion& q) override;
+    engine::CertificateAnswer CertificateDialog(const engine::CertificateQuestion& q) override;
     void AddRecentDocument(const std::string& path) override;
     void ViewFileInternal(const std::string& path) override;
     void ListLocalDir(std::function<void()> listed) override;
@@ -67,6 +69,7 @@ public:
     skins::InputBox& inputBox() { return *input_; }
     skins::MessageWindow& messageWindow() { return *message_; }
     skins::ResumeBox& resumeBox() { return *resume_; }
+    skins::CertificateBox& certificateBox() { return *certificate_; }
 
 private:
     MainWindow& window_;
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<skins::InputBox> input_;
     std::unique_ptr<skins::MessageWindow> message_;
     std::unique_ptr<skins::ResumeBox> resume_;
+    std::unique_ptr<skins::CertificateBox> certificate_;
 };
 
 }  // namespace workspace

@@ -264,14 +264,14 @@ TEST(EngineFtpHandler, RegistersTheDesktopFileAndKeepsOtherDefaults)
 
     const std::string desktop = kivtest::readFile(data + "/applications/kivftp.desktop");
     EXPECT_NE(desktop.find("Exec=\"" + home.path() + "/my app/kiv\\\\$ftp\" %u\n"), std::string::npos) << desktop;
-    EXPECT_NE(desktop.find("MimeType=x-scheme-handler/ftp;\n"), std::string::npos);
+    EXPECT_NE(desktop.find("MimeType=x-scheme-handler/ftp;x-scheme-handler/ftps;\n"), std::string::npos);
     EXPECT_NE(desktop.find("Icon=" + icon + "\n"), std::string::npos);
 
     const std::string list = kivtest::readFile(config + "/mimeapps.list");
     EXPECT_EQ(list,
               "[Added Associations]\ntext/plain=gedit.desktop;\n\n"
               "[Default Applications]\nx-scheme-handler/http=firefox.desktop\n"
-              "x-scheme-handler/ftp=kivftp.desktop\n");
+              "x-scheme-handler/ftp=kivftp.desktop\nx-scheme-handler/ftps=kivftp.desktop\n");
 }
 
 TEST(EngineFtpHandler, CreatesTheDefaultsFileWhenThereIsNone)
@@ -281,7 +281,8 @@ TEST(EngineFtpHandler, CreatesTheDefaultsFileWhenThereIsNone)
     ASSERT_TRUE(engine::RegisterFtpHandler("/opt/kivftp/kivftp", home.path() + "/missing.ico"));
     const std::string config = qgetenv("XDG_CONFIG_HOME").toStdString();
     EXPECT_EQ(kivtest::readFile(config + "/mimeapps.list"),
-              "[Default Applications]\nx-scheme-handler/ftp=kivftp.desktop\n");
+              "[Default Applications]\nx-scheme-handler/ftp=kivftp.desktop\n"
+              "x-scheme-handler/ftps=kivftp.desktop\n");
     const std::string desktop =
         kivtest::readFile(qgetenv("XDG_DATA_HOME").toStdString() + "/applications/kivftp.desktop");
     EXPECT_EQ(desktop.find("Icon="), std::string::npos) << "no icon file, no icon line";

@@ -30,6 +30,10 @@ public:
         socksSetAfterRequests = requests.size();
     }
 
+    // The TLS mode handed over with the last connect.
+    engine::TlsClientMode tls = engine::TlsClientMode::None;
+    void SetTlsMode(engine::TlsClientMode m) override { tls = m; }
+
     void SetHostName(const std::string& h) override { host = h; }
     void SetPort(const std::string& p) override { port = p; }
     void SetUserName(const std::string& u) override { user = u; }

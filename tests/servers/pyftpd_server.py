@@ -15,6 +15,14 @@ applies to):
   --always                          the breaks happen on every transfer, not once
   --at-position                     an upload breaks at file position N, wherever
                                     it started: a resumed one gets no further
+
+TLS (pyftpdlib's TLS_FTPHandler, python3-openssl):
+
+  --tls-cert FILE --tls-key FILE    offer AUTH TLS with this certificate
+  --tls-required                    refuse USER and data connections in clear
+  --tls-cut-data NAME               the RETR of NAME ends its data connection
+                                    without close_notify (the TCP connection is
+                                    simply closed), though it sent every byte
 """
 import argparse
 import logging
@@ -98,6 +106,10 @@ def main():
     parser.add_argument("--pause", type=float, default=0.5)
     parser.add_argument("--always", action="store_true")
     parser.add_argument("--at-position", action="store_true")
+    parser.add_argument("--tls-cert", default=None)
+    parser.add_argument("--tls-key", default=None)
+    parser.add_argument("--tls-required", action="store_true")
+    parser.add_argument("--tls-cut-data", default=None)
     args = parser.parse_args()
     PAUSE[0] = args.pause
     ALWAYS[0] = args.always
@@ -112,7 +124,40 @@ def main():
     if not args.no_anonymous:
         authorizer.add_anonymous(args.root, perm="elradfmwMT" if args.anonymous_write else "elr")
 
-    class Handler(FTPHandler):
+    base = FTPHandler
+    if args.tls_cert:
+        from pyftpdlib.handlers import TLS_FTPHandler, TLS_DTPHandler
+        base = TLS_FTPHandler
+        base.certfile = args.tls_cert
+        base.keyfile = args.tls_key
+        base.tls_control_required = args.tls_required
+        base.tls_data_required = args.tls_required
+        if args.tls_cut_data:
+            cut = args.tls_cut_data
+
+            class CuttingDTP(TLS_DTPHandler):
+                _kiv_cut = False
+
+                def close(self):
+                    # A cut stream: the socket goes without the TLS goodbye.
+                    if CuttingDTP._kiv_cut:
+                        self._ssl_established = False
+                        CuttingDTP._kiv_cut = False
+                    super().close()
+
+            base.dtp_handler = CuttingDTP
+            orig_retr = base.ftp_RETR
+
+            def ftp_RETR(self, file):
+                if os.path.basename(file) == cut:
+                    CuttingDTP._kiv_cut = True
+                else:
+                    CuttingDTP._kiv_cut = False
+                return orig_retr(self, file)
+
+            base.ftp_RETR = ftp_RETR
+
+    class Handler(base):
         pass
 
     def refuse(self, line):

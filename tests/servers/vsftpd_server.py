@@ -44,6 +44,33 @@ xferlog_enable=NO
 dirmessage_enable=NO
 """
 
+TLS_SETTINGS = """\
+ssl_enable=YES
+rsa_cert_file={cert}
+rsa_private_key_file={key}
+allow_anon_ssl=YES
+force_anon_logins_ssl={force}
+force_anon_data_ssl={force}
+force_local_logins_ssl={force}
+force_local_data_ssl={force}
+require_ssl_reuse={reuse}
+ssl_ciphers=HIGH
+"""
+
+# The server process's OpenSSL: nothing above TLS 1.2.
+OPENSSL_TLS12 = """\
+openssl_conf = default_conf
+
+[default_conf]
+ssl_conf = ssl_sect
+
+[ssl_sect]
+system_default = system_default_sect
+
+[system_default_sect]
+MaxProtocol = TLSv1.2
+"""
+
 
 def free_port():
     s = socket.socket()
@@ -57,6 +84,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
     parser.add_argument("--passive-only", action="store_true", help="refuse PORT (port_enable=NO)")
+    parser.add_argument("--tls-cert", help="offer TLS with this certificate (PEM) ...")
+    parser.add_argument("--tls-key", help="... and this key")
+    parser.add_argument("--tls-required", action="store_true",
+                        help="refuse logins and data connections in clear")
+    parser.add_argument("--tls12", action="store_true",
+                        help="at most TLS 1.2 (through OPENSSL_CONF: vsftpd 3.0.3 knows no setting for it)")
+    parser.add_argument("--no-reuse", action="store_true", help="require_ssl_reuse=NO")
+    parser.add_argument("--implicit", action="store_true", help="TLS from the first byte (implicit_ssl=YES)")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     ftp = pwd.getpwnam("ftp")
@@ -75,7 +110,19 @@ def main():
     with open(conf, "w") as f:
         f.write(SETTINGS.format(port=port, root=root, empty=empty,
                                 port_enable="NO" if args.passive_only else "YES"))
-    child = subprocess.Popen(["/usr/sbin/vsftpd", conf])
+        if args.tls_cert:
+            f.write(TLS_SETTINGS.format(cert=os.path.abspath(args.tls_cert), key=os.path.abspath(args.tls_key),
+                                        force="YES" if args.tls_required else "NO",
+                                        reuse="NO" if args.no_reuse else "YES"))
+            if args.implicit:
+                f.write("implicit_ssl=YES\n")
+    env = dict(os.environ)
+    if args.tls12:
+        openssl_conf = os.path.join(work, "openssl.cnf")
+        with open(openssl_conf, "w") as f:
+            f.write(OPENSSL_TLS12)
+        env["OPENSSL_CONF"] = openssl_conf
+    child = subprocess.Popen(["/usr/sbin/vsftpd", conf], env=env)
 
     def stop(*_):
         # vsftpd's listener takes seconds to honour SIGTERM; it holds no state

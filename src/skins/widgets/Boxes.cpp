@@ -170,6 +170,79 @@ void YesNoBox::keyPressEvent(QKeyEvent* event)
     SkinnedDialog::keyPressEvent(event);
 }
 
+// ---- certificate box ----
+
+namespace {
+
+// Language texts of the certificate box (the encrypted-connection range).
+constexpr int TextCertificateCaption = 4009;
+constexpr int TextCertificateReason = 4011;
+constexpr int TextCertificateFingerprint = 4012;
+constexpr int TextCertificateSubject = 4013;
+constexpr int TextCertificateIssuer = 4014;
+constexpr int TextCertificateValidity = 4015;
+constexpr int TextTrustOnce = 4016;
+constexpr int TextTrustAlways = 4017;
+constexpr int TextCertificateCancel = 4018;
+
+}  // namespace
+
+CertificateBox::CertificateBox(SkinTheme& theme, QWidget* parent) : SkinnedDialog(4, theme, parent)
+{
+    setObjectName(QStringLiteral("certificateBox"));
+    QVBoxLayout* content = nullptr;
+    box_ = MakeBox(*this, content);
+    message_ = MakeMessage(box_);
+    once_ = new TMyBtn(box_);
+    once_->setObjectName(QStringLiteral("trustOnceButton"));
+    always_ = new TMyBtn(box_);
+    always_->setObjectName(QStringLiteral("trustAlwaysButton"));
+    cancel_ = new TMyBtn(box_);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    content->addWidget(message_);
+    content->addLayout(ButtonRow({once_, always_, cancel_}));
+    connect(once_, &TMyBtn::clicked, this, [this] { done(static_cast<int>(engine::CertificateAnswer::TrustOnce)); });
+    connect(always_, &TMyBtn::clicked, this,
+            [this] { done(static_cast<int>(engine::CertificateAnswer::TrustAlways)); });
+    connect(cancel_, &TMyBtn::clicked, this, [this] { reject(); });
+    applySkin();
+}
+
+void CertificateBox::applySkin()
+{
+    SkinnedDialog::applySkin();
+    StyleMessage(*message_, theme());
+    StyleBoxButton(*once_, theme(), false, theme().text(TextTrustOnce));
+    StyleBoxButton(*always_, theme(), false, theme().text(TextTrustAlways));
+    StyleBoxButton(*cancel_, theme(), true, theme().text(TextCertificateCancel));
+    // A fingerprint is long: room for it on one line where the screen allows.
+    FitBox(*this, box_, message_, std::max(RowWidth({once_, always_, cancel_}), 520));
+}
+
+std::string CertificateBox::Describe(const engine::CertificateQuestion& q, const std::function<std::string(int)>& text)
+{
+    const std::string where = q.host.find(':') != std::string::npos
+                                  ? "[" + q.host + "]:" + std::to_string(q.port)
+                                  : q.host + ":" + std::to_string(q.port);
+    return where + "\n" + text(TextCertificateReason) + ": " + q.reason + "\n" + text(TextCertificateFingerprint) +
+           ": " + q.fingerprint + "\n" + text(TextCertificateSubject) + ": " + q.subject + "\n" +
+           text(TextCertificateIssuer) + ": " + q.issuer + "\n" + text(TextCertificateValidity) + ": " +
+           q.notBefore + " - " + q.notAfter;
+}
+
+engine::CertificateAnswer CertificateBox::ask(const engine::CertificateQuestion& q)
+{
+    setCaption(theme().text(TextCertificateCaption));
+    SetHint(barField(), QString(), false);
+    const std::string lines = Describe(q, [this](int n) { return theme().text(n).toStdString(); });
+    message_->setText(QString::fromStdString(lines));
+    applySkin();
+    setFocus();
+    return static_cast<engine::CertificateAnswer>(execModal());
+}
+
+void CertificateBox::reject() { done(static_cast<int>(engine::CertificateAnswer::Cancel)); }
+
 // ---- input box ----
 
 InputBox::InputBox(SkinTheme& theme, QWidget* parent) : SkinnedDialog(3, theme, parent)

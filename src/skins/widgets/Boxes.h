@@ -3,6 +3,9 @@
 // question (window 4), the input box (3), the message window (11) and the
 // resume dialog (2) of a download whose target exists.
 #include "engine/EngineUi.h"
+
+#include <functional>
+#include <string>
 #include "skins/widgets/SkinnedDialog.h"
 
 class QCheckBox;
@@ -51,6 +54,31 @@ private:
     WrappedText* message_;
     TMyBtn* yes_;
     TMyBtn* no_;
+};
+
+// An unknown certificate: why the trust store refused it, its SHA-256
+// fingerprint, subject, issuer and validity; trusted once, always (for its
+// host and port) or not at all.
+class CertificateBox : public SkinnedDialog {
+    Q_OBJECT
+public:
+    explicit CertificateBox(SkinTheme& theme, QWidget* parent = nullptr);
+    // "trustOnceButton", "trustAlwaysButton", "cancelButton"; Escape and the
+    // close button cancel, Enter does not trust anything.
+    engine::CertificateAnswer ask(const engine::CertificateQuestion& q);
+    void applySkin() override;
+    // The lines the box shows for a question (also what the tests read).
+    static std::string Describe(const engine::CertificateQuestion& q, const std::function<std::string(int)>& text);
+
+protected:
+    void reject() override;
+
+private:
+    BoxBody* box_;
+    WrappedText* message_;
+    TMyBtn* once_;
+    TMyBtn* always_;
+    TMyBtn* cancel_;
 };
 
 class InputBox : public SkinnedDialog {

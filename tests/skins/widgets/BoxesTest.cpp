@@ -138,6 +138,45 @@ TEST_F(BoxesTest, YesNoAnswers)
     }
 }
 
+TEST_F(BoxesTest, CertificateBoxShowsTheCertificateAndAnswers)
+{
+    engine::CertificateQuestion q;
+    q.host = "ftp.example.org";
+    q.port = 21;
+    q.reason = "self-signed certificate";
+    q.fingerprint = "SHA256:" + std::string(64, 'a');
+    q.subject = "CN=ftp.example.org";
+    q.issuer = "CN=ftp.example.org";
+    q.notBefore = "2026-12-12 00:00:00 UTC";
+    q.notAfter = "2026-12-15 00:00:00 UTC";
+    const struct {
+        const char* what;
+        Answer answer;
+        engine::CertificateAnswer expected;
+    } cases[] = {
+        {"trust once", Click("trustOnceButton"), engine::CertificateAnswer::TrustOnce},
+        {"trust always", Click("trustAlwaysButton"), engine::CertificateAnswer::TrustAlways},
+        {"cancel", Click("cancelButton"), engine::CertificateAnswer::Cancel},
+        {"Escape", Key(Qt::Key_Escape), engine::CertificateAnswer::Cancel},
+        {"header close", HeaderClose(), engine::CertificateAnswer::Cancel},
+    };
+    CertificateBox box(skin.theme());
+    for (const auto& c : cases) {
+        answerWith(c.answer);
+        EXPECT_EQ(box.ask(q), c.expected) << c.what;
+        EXPECT_FALSE(box.isVisible()) << c.what;
+    }
+    answerWith([&](SkinnedDialog& d) {
+        const QString text = Child<WrappedText>(d, "messageText")->text();
+        for (const std::string& part : {q.host + ":21", q.reason, q.fingerprint, q.subject, q.notBefore, q.notAfter})
+            EXPECT_TRUE(text.contains(QString::fromStdString(part))) << part << "\n" << text.toStdString();
+        EXPECT_EQ(d.caption(), QStringLiteral("Unknown certificate"));
+        EXPECT_EQ(Child<TMyBtn>(d, "trustAlwaysButton")->caption(), QStringLiteral("Trust always"));
+        d.done(static_cast<int>(engine::CertificateAnswer::Cancel));
+    });
+    box.ask(q);
+}
+
 TEST_F(BoxesTest, YesNoShowsTheSharedStrings)
 {
     YesNoBox box(skin.theme());
