@@ -425,6 +425,9 @@ int main(int argc, char* argv[])
         } else if (client.ReplyTimedOut()) {
             exitCode = 1;
             finalMessage = "no word from " + where + " for " + std::to_string(o.timeoutSeconds) + " s";
+        } else if (session.LoginTimedOut) {
+            exitCode = 1;
+            finalMessage = where + " did not greet and log in within " + std::to_string(o.timeoutSeconds) + " s";
         } else if (client.ReplyTooLong()) {
             exitCode = 1;
             finalMessage = where + " sent a reply without end: " + client.LastResponse().substr(4);

@@ -2,12 +2,14 @@
 // "PASS", "CheckLogin", "SYST", "CheckSyst", "v_Connect" and "CheckConnect",
 // the reaction to the control connection closing, and the clean-up routines.
 #include "engine/Session.h"
+#include "engine/SafetyTexts.h"
 #include "platform/AsciiCase.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
 
 namespace engine {
@@ -75,6 +77,8 @@ void Session::ftp_connect()
     SetStatus(gsConnecting);
     RefusedFolder.clear();
     LoginAccepted = false;
+    LoginTimedOut = false;
+    StartLoginClock();
     PushStep("User");
     SetStatusText(GetText(300));
     const bool proxy = prefs_.Flag("Use Proxy");
@@ -133,6 +137,7 @@ void Session::v_FTPPass()
 
 void Session::v_FTPCheckLogin()
 {
+    StopLoginClock();
     Trace(TraceId::v_FTPCheckLogin, {.statusCode = ftp_.StatusCode()});
     if (!g_Connected)
         return;
@@ -184,8 +189,40 @@ void Session::FTPSessionClosed(int error)
     SessionClosedReaction(error, ClosedReport::ByClient);
 }
 
+void Session::StartLoginClock()
+{
+    const int seconds = prefs_.Number("Reply Timeout");
+    if (seconds <= 0)
+        return;
+    if (!loginClock_) {
+        loginClock_ = std::make_unique<QTimer>();
+        loginClock_->setSingleShot(true);
+        QObject::connect(loginClock_.get(), &QTimer::timeout, [this] { LoginTookTooLong(); });
+    }
+    loginClock_->start(seconds * 1000);
+}
+
+void Session::StopLoginClock()
+{
+    if (loginClock_)
+        loginClock_->stop();
+}
+
+void Session::LoginTookTooLong()
+{
+    if (g_Status != gsConnecting && g_Status != gsUserSent && g_Status != gsPassOrSyst)
+        return;
+    LoginTimedOut = true;
+    LogLine("Error : " + TextWith(kTextLoginTooSlow,
+                                  {prefs_.Text("Host Name"), std::to_string(prefs_.Number("Reply Timeout"))}));
+    // A server this slow is up: trying again would only take as long.
+    g_ConnectAttempts = std::max(g_ConnectAttempts, prefs_.Number("Connection Retries"));
+    ftp_.Abort();
+}
+
 void Session::SessionClosedReaction(int error, ClosedReport origin)
 {
+    StopLoginClock();
     Trace(TraceId::OnSessionClosed, {.number = error % 65536});
     if (g_Status != gsConnecting) {
         // A session that was up has ended.

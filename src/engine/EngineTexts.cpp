@@ -72,6 +72,7 @@ std::string PlaceholderText(int number)
         {3212, "%s does not match the server's file: %s bytes arrived, the server has %s"},
         {4100, "%s here holds %s of the server's %s bytes: it is not a finished copy"},
         {4101, "The listing of %s was stopped at %s bytes in %s lines, more than a listing may hold: nothing of it is kept"},
+        {4105, "%s did not greet and log in within %s s"},
         {4102, "The index file %s was stopped at %s bytes, more than it was listed with: it is not used"},
     };
     auto it = texts.find(number);

@@ -9,5 +9,6 @@ inline constexpr int kTextListingTooLong = 4101;   // "The listing of %s was sto
 inline constexpr int kTextIndexTooLong = 4102;     // "The index file %s was stopped ..."
 inline constexpr int kTextReplyTimeout = 4103;     // settings: "Reply time-out"
 inline constexpr int kTextReplyTimeoutHint = 4104; // settings: "seconds, 0 = never"
+inline constexpr int kTextLoginTooSlow = 4105;     // "%s did not greet and log in within %s s"
 
 }  // namespace engine

@@ -114,6 +114,8 @@ public:
     int g_ConnectAttempts = 0;
     // The server accepted the login of the current (or last) session.
     bool LoginAccepted = false;
+    // ... or took longer than the reply time-out for its greeting and login.
+    bool LoginTimedOut = false;
     int g_SystemType = 1;  // 1 UNIX, 2 Windows listing style
     // The transfer queue; index 0 is the item being transferred or about to
     // be. The queue view draws QueueItemText of each.
@@ -416,6 +418,13 @@ private:
 
     struct StepEntry;
     static const std::vector<StepEntry>& StepTable();
+
+    // The greeting and the login together get as long as one reply may
+    // take: a server answering a byte at a time cannot stretch them.
+    std::unique_ptr<QTimer> loginClock_;
+    void StartLoginClock();
+    void StopLoginClock();
+    void LoginTookTooLong();
 
     enum class ClosedReport { ByClient, ByOpenStep };
     void SessionClosedReaction(int error, ClosedReport origin);

@@ -543,6 +543,12 @@ TEST_F(CliTruth, EndlessAndTricklingRepliesAreBounded)
          R"({"match": "RETR", "actions": [{"trickle": "150-still opening\r\n", "every": 0.2, "for": 30}]})", 10, 1,
          noWord},
         {"a greeting one byte at a time", R"({"trickle": "2", "every": 0.5, "for": 30})", "", 10, 1, noWord},
+        // Every reply within the time-out, but the greeting and login as a
+        // whole take longer.
+        {"a greeting and a login that take their time", R"({"sleep": 1.2}, {"send": "220 Slow.\r\n"})",
+         R"({"match": "USER", "actions": [{"sleep": 1.2}, {"send": "331 Password.\r\n"}]},
+            {"match": "PASS", "actions": [{"sleep": 1.2}, {"send": "230 In.\r\n"}]})",
+         10, 1, " did not greet and log in within 2 s\n"},
         {"data that keep moving slowly", R"({"send": "220 Scripted.\r\n"})",
          R"({"match": "RETR", "actions": [{"send": "150 Opening.\r\n"}, {"data_open": true},
             {"data_trickle": 1000, "every": 0.5, "count": 9}, {"data_close": true}, {"send": "226 Done.\r\n"}]})",

@@ -399,6 +399,7 @@ constexpr Text kTexts[] = {
     {4102, "The index file %s was stopped at %s bytes, more than it was listed with: it is not used"},
     {4103, "Reply time-out"},
     {4104, "seconds, 0 = never"},
+    {4105, "%s did not greet and log in within %s s"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

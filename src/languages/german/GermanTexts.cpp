@@ -402,6 +402,7 @@ constexpr Text kTexts[] = {
     {4102, "Die Indexdatei %s wurde bei %s Bytes angehalten, mehr als die Liste angab: sie wird nicht verwendet"},
     {4103, "Antwortzeit"},
     {4104, "Sekunden, 0 = unbegrenzt"},
+    {4105, "%s hat Begrüßung und Anmeldung nicht in %s s abgeschlossen"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
