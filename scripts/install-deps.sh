@@ -8,6 +8,8 @@ PACKAGES=(
   python3-pyftpdlib vsftpd microsocks
   xvfb fonts-liberation xdg-utils
   curl lftp time
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon
+  dpkg-dev lintian bash-completion
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

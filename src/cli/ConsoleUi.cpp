@@ -8,33 +8,47 @@ void ConsoleUi::say(const std::string& line)
 {
     if (quiet_)
         return;
-    endProgressLine();
-    err_ << line << std::endl;
+    clearBar();
+    err_ << line << '\n';
+    drawBar();
+    err_ << std::flush;
+}
+
+// ---- the progress bar ----
+
+void ConsoleUi::clearBar()
+{
+    if (!barShown_)
+        return;
+    err_ << "\r\033[K";
+    barShown_ = false;
+}
+
+void ConsoleUi::drawBar()
+{
+    if (barText_.empty())
+        return;
+    err_ << '\r' << barText_ << "\033[K";
+    barShown_ = true;
+}
+
+void ConsoleUi::ShowProgress(const TransferFigures& figures)
+{
+    if (!ProgressBarOn())
+        return;
+    barText_ = ProgressBarText(figures, columns_);
+    drawBar();
+    err_ << std::flush;
+}
+
+void ConsoleUi::HideProgress()
+{
+    barText_.clear();
+    clearBar();
+    err_ << std::flush;
 }
 
 // ---- transfers and file operations ----
-
-void ConsoleUi::endProgressLine()
-{
-    if (!progressShown_)
-        return;
-    err_ << "\r\033[K" << std::flush;
-    progressShown_ = false;
-}
-
-void ConsoleUi::StatusFieldChanged(int index, const std::string& text, bool repaint)
-{
-    if (index >= 0 && index < 4)
-        fields_[index] = text;
-    if (!progressLine_ || quiet_ || !repaint || index > 3 || fields_[0].empty())
-        return;
-    std::string line = fields_[0] + " bytes";
-    for (int i = 1; i < 4; ++i)
-        if (!fields_[i].empty())
-            line += "  " + fields_[i];
-    err_ << "\r\033[K" << line << std::flush;
-    progressShown_ = true;
-}
 
 engine::ExistingFileAction ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
 {
