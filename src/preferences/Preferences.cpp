@@ -91,6 +91,7 @@ const std::vector<StoredValue>& prefencesTable()
             {"Socks User", member(&Preferences::SocksUser)},
             {"Socks Password", member(&Preferences::SocksPassword), Storage::Scrambled},
             {"Passive Mode", member(&Preferences::PassiveMode)},
+            {"Use Keyring", member(&Preferences::UseKeyring)},
         };
         t.insert(t.end(), rest.begin(), rest.end());
         return t;

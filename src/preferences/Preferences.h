@@ -109,6 +109,9 @@ struct Preferences {
     std::string SocksUser;
     std::string SocksPassword;           // plain text in memory; scrambled in the store
     bool PassiveMode = true;          // data connections made by us (PASV)
+    // Site passwords in the desktop's keyring when one answers; bookmarks.dat
+    // and "Passwd" then keep empty fields.
+    bool UseKeyring = true;           // "Use Keyring"
 
     // --- not stored
     // The Transfer page's extension mask lists; list 1 holds the text-mode masks.

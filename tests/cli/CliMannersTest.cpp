@@ -187,3 +187,28 @@ TEST_F(CliSites, StoredSiteUsesTheStoredDataConnectionSetting)
     EXPECT_EQ(passive.exitCode, 0) << passive.err;
     EXPECT_NE(passive.err.find("Command : PASV"), std::string::npos) << passive.err;
 }
+
+TEST_F(CliSites, BashCompletesOptionsAndStoredSites)
+{
+    ASSERT_TRUE(server->started());
+    storeSites(true);
+    const std::string script = kivtest::testsPath("../packaging/kivftp-cli.bash-completion");
+    auto complete = [&](const std::string& words, int current) {
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KIVFTP_APP_DIR", QString::fromStdString(appDir.path()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.path()));
+        bash.setProcessEnvironment(env);
+        const std::string program = KIV_APP_DIR "/kivftp-cli";
+        bash.start("bash", {"-c", QString::fromStdString("complete() { :; }; source '" + script + "'; COMP_WORDS=(" +
+                                                          program + " " + words + "); COMP_CWORD=" +
+                                                          std::to_string(current) +
+                                                          "; _kivftp_cli; printf '%s\\n' \"${COMPREPLY[@]}\"")});
+        EXPECT_TRUE(bash.waitForFinished(30000));
+        return bash.readAllStandardOutput().toStdString();
+    };
+    EXPECT_EQ(complete("--tim", 1), "--timeout\n");
+    EXPECT_EQ(complete("--socks", 1), "--socks5\n--socks4\n--socks4a\n");
+    EXPECT_EQ(complete("--site Test/", 2), "Test/local\nTest/dup\nTest/Inner/dup\n");
+    EXPECT_EQ(complete("--system w", 2), "windows\n");
+}
