@@ -1,5 +1,6 @@
 #!/bin/bash
 # Configures (once) and builds into build/; the application folder is build/app/.
+# Arguments go to cmake --build (scripts/package.sh builds only what it packs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
@@ -11,4 +12,4 @@ fi
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 fi
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" "$@"

@@ -10,6 +10,8 @@ PACKAGES=(
   curl lftp time
   util-linux
   libssl-dev openssl python3-openssl python3-cryptography
+  qtkeychain-qt6-dev gnome-keyring dbus-daemon
+  dpkg-dev lintian bash-completion
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

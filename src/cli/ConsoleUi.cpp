@@ -14,35 +14,49 @@ void ConsoleUi::say(const std::string& line)
 {
     if (quiet_)
         return;
-    endProgressLine();
+    clearBar();
     // The console's own texts are plain ASCII: whatever else a line holds
     // came from the server.
-    err_ << platform::EscapeForTerminal(line) << std::endl;
+    err_ << platform::EscapeForTerminal(line) << '\n';
+    drawBar();
+    err_ << std::flush;
+}
+
+// ---- the progress bar ----
+
+void ConsoleUi::clearBar()
+{
+    if (!barShown_)
+        return;
+    err_ << "\r\033[K";
+    barShown_ = false;
+}
+
+void ConsoleUi::drawBar()
+{
+    if (barText_.empty())
+        return;
+    err_ << '\r' << barText_ << "\033[K";
+    barShown_ = true;
+}
+
+void ConsoleUi::ShowProgress(const TransferFigures& figures)
+{
+    if (!ProgressBarOn())
+        return;
+    barText_ = platform::EscapeForTerminal(ProgressBarText(figures, columns_));
+    drawBar();
+    err_ << std::flush;
+}
+
+void ConsoleUi::HideProgress()
+{
+    barText_.clear();
+    clearBar();
+    err_ << std::flush;
 }
 
 // ---- transfers and file operations ----
-
-void ConsoleUi::endProgressLine()
-{
-    if (!progressShown_)
-        return;
-    err_ << "\r\033[K" << std::flush;
-    progressShown_ = false;
-}
-
-void ConsoleUi::StatusFieldChanged(int index, const std::string& text, bool repaint)
-{
-    if (index >= 0 && index < 4)
-        fields_[index] = text;
-    if (!progressLine_ || quiet_ || !repaint || index > 3 || fields_[0].empty())
-        return;
-    std::string line = fields_[0] + " bytes";
-    for (int i = 1; i < 4; ++i)
-        if (!fields_[i].empty())
-            line += "  " + fields_[i];
-    err_ << "\r\033[K" << line << std::flush;
-    progressShown_ = true;
-}
 
 engine::ExistingFileAction ConsoleUi::ResumeDialog(engine::ResumeQuestion& q)
 {
@@ -100,12 +114,12 @@ void ConsoleUi::LogLineAdded(const std::string& line)
 // Shown even with -q: the user has to decide, or learn how to.
 engine::CertificateAnswer ConsoleUi::CertificateDialog(const engine::CertificateQuestion& q)
 {
-    endProgressLine();
+    clearBar();
     const std::string where = engine::HostPortText(q.host, q.port);
-    err_ << "The certificate of " << where << " is not trusted: " << q.reason << "\n"
+    err_ << "The certificate of " << where << " is not trusted: " << platform::EscapeForTerminal(q.reason) << "\n"
          << "  SHA-256 fingerprint: " << q.fingerprint << "\n"
-         << "  Subject: " << q.subject << "\n"
-         << "  Issuer:  " << q.issuer << "\n"
+         << "  Subject: " << platform::EscapeForTerminal(q.subject) << "\n"
+         << "  Issuer:  " << platform::EscapeForTerminal(q.issuer) << "\n"
          << "  Valid:   " << q.notBefore << " to " << q.notAfter << std::endl;
     if (!terminal_) {
         err_ << "To accept this certificate, run again with --trust " << q.fingerprint << std::endl;

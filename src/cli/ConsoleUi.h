@@ -1,6 +1,7 @@
 #pragma once
 // The console front's screen: visible log lines go to stderr exactly as the
 // log forms them, questions are answered from the command line.
+#include "cli/ProgressBar.h"
 #include "engine/EngineUi.h"
 
 #include <functional>
@@ -32,7 +33,7 @@ public:
     engine::CertificateAnswer CertificateDialog(const engine::CertificateQuestion& q) override;
     void SetTerminal(bool interactive) { terminal_ = interactive; }
     void LogLineAdded(const std::string& line) override;
-    void StatusFieldChanged(int index, const std::string& text, bool repaint) override;
+    void StatusFieldChanged(int, const std::string&, bool) override {}
     void SetCaption(const std::string&) override {}
     void SetTaskbarTitle(const std::string&) override {}
     void RefreshCommands() override {}
@@ -47,8 +48,17 @@ public:
     // The answer to "the target exists" for every file of the run: resume,
     // overwrite or skip; efAsk (none given) skips and says so.
     void SetExistingFileAction(engine::ExistingFileAction action) { existingAction_ = action; }
-    // Shows the transfer figures as one line that rewrites itself (stderr is a terminal).
-    void SetProgressLine(bool on) { progressLine_ = on; }
+    // The progress bar on the last line of the terminal (stderr is one and
+    // the run is not quiet). Log lines clear it, are printed, and it is drawn
+    // again below them.
+    void SetProgressBar(bool on, int columns = 80)
+    {
+        progressBar_ = on;
+        columns_ = columns;
+    }
+    bool ProgressBarOn() const { return progressBar_ && !quiet_; }
+    void ShowProgress(const TransferFigures& figures);
+    void HideProgress();
     engine::ExistingFileAction ResumeDialog(engine::ResumeQuestion& q) override;
     void AddRecentDocument(const std::string&) override {}  // a console has no recent documents
     void ViewFileInternal(const std::string& path) override;
@@ -81,11 +91,13 @@ public:
 
 private:
     void say(const std::string& line);
-    void endProgressLine();
+    void clearBar();
+    void drawBar();
     engine::ExistingFileAction existingAction_ = engine::efAsk;
-    bool progressLine_ = false;
-    bool progressShown_ = false;
-    std::string fields_[4];
+    bool progressBar_ = false;
+    int columns_ = 80;
+    std::string barText_;  // what the bar shows; empty while no transfer runs
+    bool barShown_ = false;
 
     std::ostream& err_;
     bool quiet_;

@@ -2,8 +2,13 @@
 // given, logs in, disconnects and reports the outcome in the exit code.
 #include "cli/ConsoleUi.h"
 #include "cli/Login.h"
+#include "cli/Options.h"
+#include "cli/ProgressBar.h"
 #include "cli/RemoteListing.h"
+#include "cli/StoredSites.h"
+#include "sites/Keyring.h"
 #include "cli/Transfers.h"
+#include "cli/VersionText.h"
 #include "engine/EnginePrefs.h"
 #include "engine/FtpUrl.h"
 #include "engine/Session.h"
@@ -12,9 +17,12 @@
 #include "language/Language.h"
 #include "platform/AppFolder.h"
 #include "platform/SafeText.h"
+#include "platform/UserStore.h"
+#include "preferences/Preferences.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
@@ -27,233 +35,171 @@
 
 namespace {
 
-const char* const Usage =
-    "usage: kivftp-cli [options] ftp[s]://[user[:password]@]host[:port][/path]\n"
-    "\n"
-    "Connects, logs in and disconnects, showing the session log on stderr.\n"
-    "\n"
-    "  -q, --quiet            no log lines, only the final message on failure\n"
-    "      --yes, --no        answer every question with yes or no (default no)\n"
-    "      --retries N        connection attempts after the first (default 3)\n"
-    "      --anonymous-id ID  password of anonymous logins\n"
-    "      --ls               after login list the folder of the address on stdout:\n"
-    "                         one entry per line, name, size, date, rights and kind\n"
-    "                         separated by tabs, in the order the remote pane shows;\n"
-    "                         control characters, bytes outside UTF-8 and bidi controls\n"
-    "                         in what the server sent print as escapes (\\x1b, \\t, \\\\)\n"
-    "      --system STYLE     read listings as unix or windows, whatever SYST says\n"
-    "      --dir D            download the file of an address that does not end in \"/\"\n"
-    "                         into the folder D (default: the current folder)\n"
-    "      --put FILE...      upload the files into the folder of the address\n"
-    "      --block N          bytes read from the local file per upload block\n"
-    "                         (1 to 262144, default 262144)\n"
-    "      --resume, --overwrite, --skip\n"
-    "                         what to do with a file that exists at the target\n"
-    "                         (default: skip it and say so)\n"
-    "      --timeout S        give up when nothing has happened for S seconds: no reply,\n"
-    "                         no step, no transferred byte (default 60; 0 waits for ever);\n"
-    "                         retries that move nothing do not count as something, nor\n"
-    "                         do the lines of a reply that does not end\n"
-    "      --passive, --active\n"
-    "                         data connections made by us (PASV, the default) or by\n"
-    "                         the server (PORT)\n"
-    "      --retry-pause MS   pause before retrying a transfer whose last attempt moved\n"
-    "                         nothing; it doubles with each further one (default 1000)\n"
-    "      --password-stdin   read the password from the first line of standard input\n"
-    "      --socks5 [USER:PASSWORD@]HOST[:PORT]\n"
-    "      --socks4 [USER@]HOST[:PORT], --socks4a [USER@]HOST[:PORT]\n"
-    "                         every connection, data connections included, goes\n"
-    "                         through this SOCKS proxy (port 1080 when none is given)\n"
-    "      --tls-if-available encrypt with TLS (AUTH TLS) when the server offers it;\n"
-    "                         the default, except towards a host that used TLS before,\n"
-    "                         which must use it again\n"
-    "      --ftps             require TLS (AUTH TLS); nothing is sent in clear\n"
-    "      --ftps-implicit    TLS from the first byte (port 990 unless given);\n"
-    "                         an ftps:// address means the same\n"
-    "      --no-tls           plain FTP, unencrypted (also to a host that used TLS before)\n"
-    "      --trust SHA256:HEX accept this one certificate that the trust store does not know\n"
-    "      --ca-file FILE     trust the certificates in FILE (PEM) besides the system's\n"
-    "  -h, --help             this text\n"
-    "\n"
-    "An address whose path does not end in \"/\" names a file, which is downloaded.\n"
-    "\n"
-    "The password is taken from the address, else from --password-stdin, else from\n"
-    "~/.netrc (machine, login, password; the file must be readable by you alone),\n"
-    "else asked for on the terminal when the address names a user.\n"
-    "\n"
-    "Exit status: 0 logged in and out (and every transfer done or skipped on purpose),\n"
-    "1 connection, login or a transfer failed, 2 bad usage or a local file or folder\n"
-    "that cannot be used (found before connecting).\n";
-
-struct Options {
-    bool quiet = false;
-    cli::Answer answer = cli::Answer::AskNo;
-    int retries = 3;
-    std::optional<std::string> anonymousId;
-    int timeoutSeconds = 60;
-    bool list = false;
-    std::optional<int> systemType;
-    std::string address;
-    // ---- transfers ----
-    std::string dir;
-    std::vector<std::string> puts;
-    // Resume, overwrite or skip; efAsk skips and says so.
-    engine::ExistingFileAction existing = engine::efAsk;
-    int blockSize = kiv::TCustomFtpCli::kMaxBlockSize;
-    bool passive = true;
-    int retryPauseMs = 1000;
-    bool passwordStdin = false;
-    // ---- proxy ----
-    engine::SocksProxy socks;
-    // ---- TLS ----
-    std::optional<engine::TlsChoice> tls;
-    std::vector<std::string> trusted;
-    std::string caFile;
-};
-
-bool parseNumber(const std::string& text, int& out)
-{
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    out = std::stoi(text);
-    return true;
-}
-
-// "[user[:password]@]host[:port]", the host possibly a bracketed IPv6 literal.
-bool parseSocksProxy(const std::string& text, int type, engine::SocksProxy& out)
-{
-    engine::SocksProxy p;
-    p.type = type;
-    std::string rest = text;
-    const std::size_t at = rest.rfind('@');
-    if (at != std::string::npos) {
-        const std::string login = rest.substr(0, at);
-        rest = rest.substr(at + 1);
-        const std::size_t colon = login.find(':');
-        p.user = login.substr(0, colon);
-        if (colon != std::string::npos)
-            p.password = login.substr(colon + 1);
-    }
-    std::string port = "1080";
-    if (!rest.empty() && rest[0] == '[') {
-        const std::size_t close = rest.find(']');
-        if (close == std::string::npos)
-            return false;
-        p.host = rest.substr(1, close - 1);
-        if (close + 1 < rest.size()) {
-            if (rest[close + 1] != ':')
-                return false;
-            port = rest.substr(close + 2);
-        }
-    } else {
-        const std::size_t colon = rest.rfind(':');
-        p.host = rest.substr(0, colon);
-        if (colon != std::string::npos)
-            port = rest.substr(colon + 1);
-    }
-    int number = 0;
-    if (p.host.empty() || !parseNumber(port, number) || number < 1 || number > 65535)
-        return false;
-    p.port = std::to_string(number);
-    out = p;
-    return true;
-}
-
-// Returns an error text, or nothing when the options are good.
-std::optional<std::string> parseOptions(const std::vector<std::string>& args, Options& o, bool& help)
-{
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "-h" || a == "--help") {
-            help = true;
-        } else if (a == "-q" || a == "--quiet") {
-            o.quiet = true;
-        } else if (a == "--yes") {
-            o.answer = cli::Answer::Yes;
-        } else if (a == "--no") {
-            o.answer = cli::Answer::No;
-        } else if (a == "--retries") {
-            if (!value(v) || !parseNumber(v, o.retries))
-                return "--retries needs a whole number";
-        } else if (a == "--anonymous-id") {
-            if (!value(v))
-                return "--anonymous-id needs a value";
-            o.anonymousId = v;
-        } else if (a == "--ls") {
-            o.list = true;
-        } else if (a == "--system") {
-            if (!value(v) || !(o.systemType = cli::ParseSystemType(v)))
-                return "--system needs unix or windows";
-        } else if (a == "--dir") {
-            if (!value(o.dir))
-                return "--dir needs a folder";
-        } else if (a == "--put") {
-            while (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-' &&
-                   args[i + 1].rfind("ftp://", 0) != 0 && args[i + 1].rfind("ftps://", 0) != 0)
-                o.puts.push_back(args[++i]);
-            if (o.puts.empty())
-                return "--put needs at least one file";
-        } else if (a == "--block") {
-            if (!value(v) || !parseNumber(v, o.blockSize) || o.blockSize < 1 ||
-                o.blockSize > kiv::TCustomFtpCli::kMaxBlockSize)
-                return "--block needs a number from 1 to " + std::to_string(kiv::TCustomFtpCli::kMaxBlockSize);
-        } else if (a == "--resume" || a == "--overwrite" || a == "--skip") {
-            o.existing = a == "--resume"      ? engine::efResume
-                         : a == "--overwrite" ? engine::efOverwrite
-                                              : engine::efSkip;
-        } else if (a == "--passive" || a == "--active") {
-            o.passive = a == "--passive";
-        } else if (a == "--retry-pause") {
-            if (!value(v) || !parseNumber(v, o.retryPauseMs))
-                return "--retry-pause needs a whole number of milliseconds";
-        } else if (a == "--password-stdin") {
-            o.passwordStdin = true;
-        } else if (a == "--timeout") {
-            if (!value(v) || !parseNumber(v, o.timeoutSeconds))
-                return "--timeout needs a whole number of seconds";
-        } else if (a == "--socks5" || a == "--socks4" || a == "--socks4a") {
-            const int type = a == "--socks5"   ? engine::SocksProxy::Socks5
-                             : a == "--socks4" ? engine::SocksProxy::Socks4
-                                               : engine::SocksProxy::Socks4A;
-            if (!value(v) || !parseSocksProxy(v, type, o.socks))
-                return a + " needs [user[:password]@]host[:port]";
-        } else if (a == "--ftps" || a == "--ftps-implicit" || a == "--tls-if-available" || a == "--no-tls") {
-            o.tls = a == "--ftps"            ? engine::TlsChoice::RequireExplicit
-                    : a == "--ftps-implicit" ? engine::TlsChoice::Implicit
-                    : a == "--no-tls"        ? engine::TlsChoice::Plain
-                                             : engine::TlsChoice::ExplicitIfAvailable;
-        } else if (a == "--trust") {
-            if (!value(v) || TlsCanonicalFingerprint(v).empty())
-                return "--trust needs SHA256: and the 64 hex digits of the fingerprint";
-            o.trusted.push_back(TlsCanonicalFingerprint(v));
-        } else if (a == "--ca-file") {
-            if (!value(o.caFile))
-                return "--ca-file needs a file";
-        } else if (!a.empty() && a[0] == '-') {
-            return "unknown option " + a;
-        } else if (o.address.empty()) {
-            o.address = a;
-        } else {
-            return "more than one address given";
-        }
-    }
-    if (!help && o.address.empty())
-        return "no address given";
-    return std::nullopt;
-}
-
 int fail(const std::string& message, int code)
 {
     // The message may quote what the server said.
     std::cerr << "kivftp-cli: " << platform::EscapeForTerminal(message) << std::endl;
     return code;
+}
+
+// Where to connect and as whom: from the address, or from a stored site.
+struct Target {
+    std::string host, label;
+    int port = 21;
+    std::string user, password;
+    bool hasPassword = false;
+    std::string path;  // as an address's path: ending in "/" for a folder
+    std::string localDir;
+    bool fromSite = false;
+    bool hasPort = true;
+    // Without an option: the address's scheme, or the stored site's choice.
+    engine::TlsChoice tls = engine::TlsChoice::ExplicitIfAvailable;
+};
+
+Target targetOfAddress(const engine::FtpAddress& address)
+{
+    return {.host = address.host,
+            .label = address.host,
+            .port = address.port,
+            .user = address.user,
+            .password = address.password,
+            .hasPassword = address.hasPassword,
+            .path = address.path,
+            .localDir = {},
+            .fromSite = false,
+            .hasPort = address.hasPort,
+            .tls = address.implicitTls ? engine::TlsChoice::Implicit : engine::TlsChoice::ExplicitIfAvailable};
+}
+
+Target targetOfSite(const cli::StoredSite& site)
+{
+    std::string folder = site.remoteDir;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return {.host = site.host,
+            .label = site.label,
+            .port = site.port > 0 ? site.port : 21,
+            .user = site.user,
+            .password = site.password,
+            .hasPassword = !site.password.empty(),
+            .path = folder,
+            .localDir = site.localDir,
+            .fromSite = true,
+            .hasPort = true,
+            .tls = engine::TlsTrust()
+                       .StoredChoice(site.host, site.port > 0 ? site.port : 21, site.user)
+                       .value_or(engine::TlsChoice::ExplicitIfAvailable)};
+}
+
+int listSites()
+{
+    sites::SiteTable table;
+    cli::LoadSiteTable(table, platform::writableFolder());
+    for (const cli::StoredSite& site : cli::SitesOf(table))
+        std::cout << site.path << '\n';
+    std::cout << std::flush;
+    return 0;
+}
+
+// The site --site names, or the exit code and message of why there is none.
+std::optional<cli::StoredSite> chooseSite(const std::string& name, std::string& problem)
+{
+    sites::SiteTable table;
+    cli::LoadSiteTable(table, platform::writableFolder());
+    const cli::SiteChoice choice = cli::ChooseSite(cli::SitesOf(table), name);
+    if (choice.site)
+        return choice.site;
+    if (choice.matches.empty()) {
+        problem = "no stored site is called " + name + " (see --list-sites)";
+    } else {
+        problem = "more than one stored site is called " + name + ":";
+        for (const std::string& path : choice.matches)
+            problem += "\n  " + path;
+    }
+    return std::nullopt;
+}
+
+// A stored site connects the way the window would: with the data connection
+// and proxy settings of the preferences.
+void takeStoredConnectionSettings(engine::MemoryPreferences& prefs)
+{
+    platform::UserStore store;
+    store.load();
+    preferences::Preferences stored;
+    preferences::SetDefaults(stored);
+    preferences::ReadPrefencesKey(store, stored);
+    for (const char* name : {"Passive Mode", "Use Proxy", "Proxy Port", "Socks Type", "Socks Port"}) {
+        std::int32_t number = 0;
+        if (preferences::GetNumber(stored, name, number))
+            prefs.SetNumber(name, number);
+    }
+    for (const char* name : {"Proxy", "Socks Host", "Socks User", "Socks Password"}) {
+        std::string text;
+        if (preferences::GetText(stored, name, text))
+            prefs.SetText(name, text);
+    }
+}
+
+// A stored site whose field is empty may have its password in the desktop's
+// keyring. The console may wait for it (an unlock prompt included), but not
+// for ever.
+void passwordFromKeyring(Target& t)
+{
+    if (!t.fromSite || t.hasPassword || t.user.empty() || !sites::Keyring::Built())
+        return;
+    sites::Keyring keyring;
+    QEventLoop wait;
+    bool answered = false;
+    keyring.Read({t.host, t.port, t.user}, [&](std::optional<std::string> password, std::string error) {
+        answered = true;
+        if (password) {
+            t.password = *password;
+            t.hasPassword = true;
+        } else if (!error.empty()) {
+            std::cerr << "kivftp-cli: the keyring gave no password: " << error << std::endl;
+        }
+        wait.quit();
+    });
+    if (!answered) {
+        QTimer::singleShot(60000, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+}
+
+// The password when the target holds none: --password-stdin, ~/.netrc, the
+// terminal. May fill in the user from ~/.netrc.
+void findPassword(const cli::Options& o, Target& t)
+{
+    if (t.hasPassword)
+        return;
+    if (o.passwordStdin) {
+        t.password = cli::ReadPasswordLine();
+        return;
+    }
+    const cli::NetrcLookup netrc = cli::LookupNetrc(cli::DefaultNetrcPath(), t.host, t.user);
+    if (!netrc.problem.empty())
+        std::cerr << "kivftp-cli: " << netrc.problem << std::endl;
+    if (netrc.found && t.user.empty())
+        t.user = netrc.login;
+    if (netrc.found && !netrc.password.empty())
+        t.password = netrc.password;
+    else if (!t.user.empty())
+        t.password = cli::AskPasswordOnTerminal("Password for " + t.user + "@" + t.host + ": ").value_or("");
+}
+
+// The running transfer as the progress bar shows it; nothing between transfers.
+std::optional<cli::TransferFigures> transferFigures(const engine::Session& session, const kiv::TFtpClient& client,
+                                                    const QElapsedTimer& sinceStart)
+{
+    if (session.g_Status != engine::gsDownload && session.g_Status != engine::gsUpload)
+        return std::nullopt;
+    cli::TransferFigures f;
+    f.name = session.g_CurRemote;
+    f.moved = client.ByteCount();
+    f.position = client.ByteCount() + (session.g_Status == engine::gsDownload ? client.ResumeAt : 0);
+    f.total = session.g_ExpectedBytes > 1 ? session.g_ExpectedBytes : 0;
+    f.seconds = static_cast<double>(sinceStart.elapsed()) / 1000;
+    return f;
 }
 
 }  // namespace
@@ -262,65 +208,77 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
-    Options o;
-    bool help = false;
-    if (auto error = parseOptions(args, o, help))
+    cli::Options o;
+    if (auto error = cli::ParseOptions(args, o))
         return fail(*error + " (see --help)", 2);
-    if (help) {
-        std::cout << Usage;
+    if (o.help) {
+        std::cout << cli::HelpText();
         return 0;
     }
-    const engine::FtpAddress address = engine::ParseFtpAddress(o.address);
-    // The address is not repeated: it may hold a password.
-    if (!address.valid)
-        return fail("the address cannot be used: " + address.error, 2);
-    if (o.passwordStdin && address.user.empty())
+    if (o.version) {
+        std::cout << cli::VersionText();
+        return 0;
+    }
+    if (o.listSites)
+        return listSites();
+
+    Target target;
+    if (!o.site.empty()) {
+        std::string problem;
+        const std::optional<cli::StoredSite> site = chooseSite(o.site, problem);
+        if (!site)
+            return fail(problem, 2);
+        target = targetOfSite(*site);
+    } else {
+        const engine::FtpAddress address = engine::ParseFtpAddress(o.address);
+        // The address is not repeated: it may hold a password.
+        if (!address.valid)
+            return fail("the address cannot be used: " + address.error, 2);
+        target = targetOfAddress(address);
+    }
+    if (o.passwordStdin && target.user.empty())
         return fail("--password-stdin needs a user name in the address (ftp://user@host/)", 2);
-    const cli::TransferPlan plan = cli::PlanTransfers(address.path, o.puts, o.dir, o.list);
+    const cli::TransferPlan plan = cli::PlanTransfers(target.path, o.puts, o.dir, o.list);
     // What is wrong here is wrong before any server is asked.
     if (auto problem = cli::LocalProblem(plan))
         return fail(*problem, 2);
-
-    std::string user = address.user;
-    std::string password = address.password;
-    if (!address.hasPassword && o.passwordStdin) {
-        password = cli::ReadPasswordLine();
-    } else if (!address.hasPassword) {
-        const cli::NetrcLookup netrc = cli::LookupNetrc(cli::DefaultNetrcPath(), address.host, user);
-        if (!netrc.problem.empty())
-            std::cerr << "kivftp-cli: " << netrc.problem << std::endl;
-        if (netrc.found && user.empty())
-            user = netrc.login;
-        if (netrc.found && !netrc.password.empty())
-            password = netrc.password;
-        else if (!user.empty())
-            password = cli::AskPasswordOnTerminal("Password for " + user + "@" + address.host + ": ").value_or("");
-    }
+    if (o.passwordStdin && target.fromSite)
+        target.hasPassword = false;  // asked for on purpose: it wins over the stored one
+    if (!o.passwordStdin)
+        passwordFromKeyring(target);
+    findPassword(o, target);
 
     engine::MemoryPreferences prefs;
-    prefs.SetText("Host Label", address.host);
-    prefs.SetText("Host Name", address.host);
+    if (target.fromSite)
+        takeStoredConnectionSettings(prefs);
     // ftps:// and --ftps-implicit without a port: implicit TLS's own port.
-    const engine::TlsChoice tlsChoice =
-        o.tls ? *o.tls : address.implicitTls ? engine::TlsChoice::Implicit : engine::TlsChoice::ExplicitIfAvailable;
-    const int port = tlsChoice == engine::TlsChoice::Implicit && !address.hasPort ? engine::kImplicitTlsPort
-                                                                                  : address.port;
-    prefs.SetNumber("Host Port", port);
-    prefs.SetText("User", user);
-    prefs.SetText("Passwd", password);
+    const engine::TlsChoice tlsChoice = o.tls ? *o.tls : target.tls;
+    if (tlsChoice == engine::TlsChoice::Implicit && !target.hasPort)
+        target.port = engine::kImplicitTlsPort;
+    prefs.SetText("Host Label", target.label);
+    prefs.SetText("Host Name", target.host);
+    prefs.SetNumber("Host Port", target.port);
+    prefs.SetText("User", target.user);
+    prefs.SetText("Passwd", target.password);
     prefs.SetText("Remote Dir", plan.remoteFolder);
+    if (!target.localDir.empty())
+        prefs.SetText("Local Dir", target.localDir);
     prefs.SetNumber("Connection Retries", o.retries);
-    prefs.SetFlag("Passive Mode", o.passive);
+    if (o.passive || !target.fromSite)
+        prefs.SetFlag("Passive Mode", o.passive.value_or(true));
     // Each wait for a reply is bounded by the same time as the silence.
     prefs.SetNumber("Reply Timeout", o.timeoutSeconds);
     if (o.anonymousId)
         prefs.SetText("Anonymous Id", *o.anonymousId);
-    prefs.SetNumber("Socks Type", o.socks.type);
-    prefs.SetText("Socks Host", o.socks.host);
-    if (!o.socks.port.empty())
-        prefs.SetNumber("Socks Port", std::stoi(o.socks.port));
-    prefs.SetText("Socks User", o.socks.user);
-    prefs.SetText("Socks Password", o.socks.password);
+    if (o.socks.type != engine::SocksProxy::None || !target.fromSite) {
+        prefs.SetNumber("Socks Type", o.socks.type);
+        prefs.SetText("Socks Host", o.socks.host);
+        if (!o.socks.port.empty())
+            prefs.SetNumber("Socks Port", std::stoi(o.socks.port));
+        prefs.SetText("Socks User", o.socks.user);
+        prefs.SetText("Socks Password", o.socks.password);
+    }
+
 
     // Texts from the program's own language library when it is beside us.
     language::LanguageLibrary texts;
@@ -331,7 +289,7 @@ int main(int argc, char* argv[])
 
     cli::ConsoleUi ui(std::cerr, o.quiet, o.answer);
     ui.SetExistingFileAction(o.existing);
-    ui.SetProgressLine(::isatty(2) == 1);
+    ui.SetProgressBar(::isatty(2) == 1, cli::TerminalColumns(2));
     ui.SetTerminal(::isatty(0) == 1 && ::isatty(2) == 1 && !o.passwordStdin);
     kiv::TFtpClient client;
     engine::TFtpClientLink link(client);
@@ -371,7 +329,7 @@ int main(int argc, char* argv[])
     // Transfers decide by the sizes listed, which must be the server's own.
     session.SetListingsFromServerOnly(o.list || transfers.Wanted());
 
-    const std::string where = engine::HostPortText(address.host, port);
+    const std::string where = engine::HostPortText(target.host, target.port);
     bool loggedIn = false;
     std::string listingFailure;
     int exitCode = -1;
@@ -389,7 +347,15 @@ int main(int argc, char* argv[])
         sinceRestart.start();
         giveUp.start(o.timeoutSeconds * 1000);
     };
-    ui.onTransferItemEnded = [&](const engine::TransferEnd& end) { transfers.ItemEnded(end); };
+    // A file that has ended leaves the bar until the next one moves.
+    std::string endedFile;
+    std::int64_t endedBytes = 0;
+    ui.onTransferItemEnded = [&](const engine::TransferEnd& end) {
+        endedFile = session.g_CurRemote;
+        endedBytes = client.ByteCount();
+        ui.HideProgress();
+        transfers.ItemEnded(end);
+    };
     ui.onTransfersEnded = [&](const engine::TransferTally& tally) { transfers.AddTally(tally); };
 
     // The engine tells when it comes to rest: logged in, done with the
@@ -404,7 +370,7 @@ int main(int argc, char* argv[])
             }
             loggedIn = true;
             if (o.list) {
-                if (auto problem = cli::ListingProblem(session, address.path, client.LastResponse()))
+                if (auto problem = cli::ListingProblem(session, target.path, client.LastResponse()))
                     listingFailure = *problem;
                 else
                     std::cout << cli::RemotePaneText(session.RemotePane) << std::flush;
@@ -462,10 +428,36 @@ int main(int argc, char* argv[])
         app.exit(exitCode);
     });
 
+    // The progress bar follows the running transfer five times a second; a
+    // new file, or a new attempt at one, starts its clock again.
+    QTimer progressTimer;
+    QElapsedTimer sinceTransferStart;
+    std::string barFile;
+    std::int64_t barBytes = 0;
+    QObject::connect(&progressTimer, &QTimer::timeout, [&] {
+        std::optional<cli::TransferFigures> figures = transferFigures(session, client, sinceTransferStart);
+        if (!figures || (figures->name == endedFile && figures->moved >= endedBytes)) {
+            barFile.clear();
+            ui.HideProgress();
+            return;
+        }
+        if (figures->name != barFile || figures->moved < barBytes) {
+            barFile = figures->name;
+            endedFile.clear();
+            sinceTransferStart.start();
+            figures->seconds = 0;
+        }
+        barBytes = figures->moved;
+        ui.ShowProgress(*figures);
+    });
+    if (ui.ProgressBarOn())
+        progressTimer.start(200);
+
     session.ConnectCurrent();
     if (o.timeoutSeconds > 0)
         giveUp.start(o.timeoutSeconds * 1000);
     app.exec();
+    ui.HideProgress();
     link.Attach(nullptr);
     for (const std::string& line : transfers.FailedFiles())
         std::cerr << "kivftp-cli: " << platform::EscapeForTerminal(line) << std::endl;

@@ -92,6 +92,7 @@ const std::vector<StoredValue>& prefencesTable()
             {"Socks Password", member(&Preferences::SocksPassword), Storage::Scrambled},
             {"Passive Mode", member(&Preferences::PassiveMode)},
             {"Reply Timeout", member(&Preferences::ReplyTimeout)},
+            {"Use Keyring", member(&Preferences::UseKeyring)},
         };
         t.insert(t.end(), rest.begin(), rest.end());
         return t;

@@ -112,6 +112,9 @@ struct Preferences {
     // Seconds a server may take for a reply (data that move count as one)
     // before the session is given up; 0 = never. "TimeOut" is another value.
     std::int32_t ReplyTimeout = 60;
+    // Site passwords in the desktop's keyring when one answers; bookmarks.dat
+    // and "Passwd" then keep empty fields.
+    bool UseKeyring = true;           // "Use Keyring"
 
     // --- not stored
     // The Transfer page's extension mask lists; list 1 holds the text-mode masks.

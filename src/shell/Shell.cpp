@@ -12,6 +12,7 @@
 #include "preferences/widgets/SettingsDialog.h"
 #include "sites/widgets/QuickConnectBar.h"
 #include "sites/widgets/SiteManager.h"
+#include "preferences/KeyringTexts.h"
 #include "shell/PreferenceAdapter.h"
 #include "sites/Bookmarks.h"
 #include "skins/Skin.h"
@@ -131,7 +132,8 @@ bool Shell::Start(const QStringList& arguments)
     if (!sites_->DamagedCopy.empty())
         session_->LogLine("Error : " + language::GetText(3514) + " " + sites_->DamagedCopy);
     window_->retranslate();
-    restoreGeometry();
+    restoreGeometry();  // reads the preferences the keyring needs
+    startKeyring();
     loadSkin();
     createSiteWindows();
     window_->show();
@@ -241,10 +243,43 @@ void Shell::connectToBookmark(int index)
     site.host = b.Host.str();
     site.port = b.Port;
     site.user = b.User.str();
-    site.password = sites::DecodePassword(b.Password.str());
     site.localDir = b.LocalDir.str();
     site.remoteDir = b.RemoteDir.str();
-    session_->ConnectToSite(site);
+    // A password kept in the keyring arrives later; the window goes on meanwhile.
+    keyring_->PasswordFor(b, [this, site](std::string password) mutable {
+        site.password = std::move(password);
+        session_->ConnectToSite(site);
+    });
+}
+
+void Shell::startKeyring()
+{
+    KeyringHooks hooks;
+    hooks.log = [this](const std::string& line) { session_->LogLine(line); };
+    hooks.saveSites = [this] { sites_->SaveBookmarks(platform::writableFolder()); };
+    hooks.text = [](int number) { return language::GetText(number); };
+    keyring_ = std::make_unique<KeyringLink>(*sites_, prefs(), std::move(hooks));
+    keyring_->Start();
+}
+
+// Turning the keyring off puts the passwords back into bookmarks.dat, after
+// asking; declined, it stays on.
+void Shell::keyringSwitched(bool on)
+{
+    if (on) {
+        keyring_->Start();
+        return;
+    }
+    if (!keyring_->InUse())
+        return;
+    engine::DialogStrings d;
+    d.caption = language::GetText(1);
+    d.message = language::GetText(preferences::TextWriteBackQuestion);
+    if (ui_->YesNoDialog(d) != engine::DialogResult::Yes) {
+        prefs().UseKeyring = true;
+        return;
+    }
+    keyring_->SwitchOff({});
 }
 
 void Shell::showAbout()
@@ -319,6 +354,8 @@ void Shell::createSiteWindows()
     sh.loadMask = [this] { return filterDialog_->loadFilter(); };
     sh.saveMask = [this](const std::string& masks) { filterDialog_->saveFilter(masks); };
     sh.message = message;
+    sh.keyringState = [this] { return keyring_ ? keyring_->StateText() : std::string(); };
+    sh.keyringSwitched = [this](bool on) { keyringSwitched(on); };
     settings_ = std::make_unique<preferences::SettingsDialog>(*theme_, p, std::move(sh), window_.get());
 
     workspace::MainWindowHooks& hooks = window_->hooks();
@@ -514,7 +551,12 @@ void Shell::Shutdown()
     p.Language = language::CurrentLanguage().FileName();
     if (!s.g_LocalDir.empty())
         p.LastDir = s.g_LocalDir;
+    // With the keyring holding it, the current password is not written to the store.
+    const std::string password = p.Passwd;
+    if (keyring_ && keyring_->HoldsCurrentPassword())
+        p.Passwd.clear();
     preferences::WritePreferences(*store_, p);
+    p.Passwd = password;
     store_->save();
     hideTray();
 }

@@ -4,6 +4,7 @@
 // the tray icon, the close question and the exit command, and saving
 // everything at shutdown.
 #include "preferences/Preferences.h"
+#include "shell/KeyringLink.h"
 #include "workspace/PageView.h"
 
 #include <QStringList>
@@ -111,6 +112,8 @@ private:
     void restoreGeometry();
     void loadSkin();
     void connectToBookmark(int index);
+    void startKeyring();
+    void keyringSwitched(bool on);
     void showAbout();
     void createSiteWindows();
     void retranslateAll();
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<PreferenceAdapter> prefAdapter_;
     std::unique_ptr<engine::Session> session_;
     std::unique_ptr<sites::SiteManager> siteManager_;
+    std::unique_ptr<KeyringLink> keyring_;
     std::unique_ptr<preferences::SettingsDialog> settings_;
     std::unique_ptr<workspace::FilterDialog> filterDialog_;
     sites::QuickConnectBar* quickBar_ = nullptr;  // owned by the main window

@@ -104,7 +104,7 @@ TEST_F(PreferencesStore, FirstRunUsesDefaults)
         {"Confirm Disconnect", p->ConfirmDisconnect, true}, {"Confirm DragDrop", p->ConfirmDragDrop, true},
         {"Confirm F5", p->ConfirmF5, false},         {"Auto-load index", p->AutoLoadIndex, true},
         {"Keep Alive", p->KeepAlive, false},         {"skin cursors", p->SkinCursors, true},
-        {"Passive Mode", p->PassiveMode, true},
+        {"Passive Mode", p->PassiveMode, true},      {"Use Keyring", p->UseKeyring, true},
     };
     for (const BoolCase& c : bools)
         EXPECT_EQ(c.value, c.expected) << c.name;
@@ -331,7 +331,7 @@ Preferences unusualValues()
         p.UserCommand[static_cast<std::size_t>(i)] = "SITE CMD " + std::to_string(i);
     }
     p.TransferType = 2, p.LocalSort = 3, p.RemoteSort = 2, p.LocalSortDirection = 1, p.RemoteSortDirection = 1;
-    p.BlockSize = 8192, p.KeepAlive = true, p.PassiveMode = false;
+    p.BlockSize = 8192, p.KeepAlive = true, p.PassiveMode = false, p.UseKeyring = false;
     p.SocksType = Socks4A, p.SocksHost = "socks.example.org", p.SocksPort = 1081, p.SocksUser = "sam";
     p.SocksPassword = "open sesame";
     return p;
@@ -351,6 +351,7 @@ TEST_F(PreferencesStore, EverythingRoundTripsThroughTheStoreFile)
     EXPECT_EQ(read->UserCommand[8], "SITE CMD 8");
     EXPECT_TRUE(read->KeepAlive);
     EXPECT_FALSE(read->PassiveMode);
+    EXPECT_FALSE(read->UseKeyring);
 }
 
 TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
@@ -365,7 +366,7 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     std::vector<std::string> names;
     for (const auto& v : store.keys()[1].Values)
         names.push_back(v.Name);
-    ASSERT_EQ(names.size(), 29u + 18u + 8u + 5u + 1u + 1u);
+    ASSERT_EQ(names.size(), 29u + 18u + 8u + 5u + 1u + 1u + 1u);
     EXPECT_EQ(names.front(), "System Tray");
     EXPECT_EQ(names[15], "Passwd");
     EXPECT_EQ(names[24], "Connect Retries");
@@ -376,8 +377,9 @@ TEST_F(PreferencesStore, ValuesAreWrittenInTheirOrder)
     EXPECT_EQ(names[54], "Keep Alive");
     EXPECT_EQ(std::vector<std::string>(names.begin() + 55, names.begin() + 60),
               (std::vector<std::string>{"Socks Type", "Socks Host", "Socks Port", "Socks User", "Socks Password"}));
-    EXPECT_EQ(names[names.size() - 2], "Passive Mode");
-    EXPECT_EQ(names.back(), "Reply Timeout");
+    EXPECT_EQ(names[60], "Passive Mode");
+    EXPECT_EQ(names[61], "Reply Timeout");
+    EXPECT_EQ(names.back(), "Use Keyring");
     std::vector<std::string> mainNames;
     for (const auto& v : store.keys()[0].Values)
         mainNames.push_back(v.Name);

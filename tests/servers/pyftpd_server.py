@@ -184,6 +184,7 @@ def main():
         dtp.read_limit = args.throttle
         dtp.write_limit = args.throttle
         handler.dtp_handler = dtp
+        handler.use_sendfile = False  # sendfile() would pass the limit by
 
     logging.basicConfig(level=logging.INFO if args.verbose else logging.WARNING, stream=sys.stderr)
     server = FTPServer(("::1" if args.ipv6 else "127.0.0.1", 0), handler)

@@ -367,6 +367,7 @@ constexpr Text kTexts[] = {
     {3703, "Web pages"},
     {3704, "local pages here; web pages in the desktop's browser"},
     {3705, "QtWebEngine does not run as root with its sandbox on"},
+<<<<<<< HEAD
 
     // Encrypted connections (FTP over TLS)
     {4000, "Encrypted connection:"},
@@ -400,6 +401,19 @@ constexpr Text kTexts[] = {
     {4103, "Reply time-out"},
     {4104, "seconds, 0 = never"},
     {4105, "%s did not greet and log in within %s s"},
+=======
+    // ---- the keyring ----
+    {4500, "Site passwords moved into the desktop's keyring:"},  // + count
+    {4501, "A site password stayed in bookmarks.dat; the keyring did not take it:"},  // + site and reason
+    {4502, "Keep site passwords in the desktop's keyring"},
+    {4503, "The desktop's keyring holds the site passwords; bookmarks.dat keeps empty fields."},
+    {4504, "No keyring is used, the passwords stay in bookmarks.dat:"},  // + reason
+    {4505, "The keyring is turned off: the passwords are kept in bookmarks.dat."},
+    {4506, "Asking the desktop for its keyring..."},
+    {4507, "Write the site passwords from the keyring back into bookmarks.dat?"},
+    {4508, "Site passwords written back into bookmarks.dat:"},  // + count
+    {4509, "A site password could not be taken from the keyring:"},  // + site and reason
+>>>>>>> console
 };
 static_assert(IsStrictlyAscending(kTexts));
 

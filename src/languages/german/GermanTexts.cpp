@@ -370,6 +370,7 @@ constexpr Text kTexts[] = {
     {3703, "Webseiten"},
     {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
     {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
+<<<<<<< HEAD
 
     // Verschlüsselte Verbindungen (FTP über TLS)
     {4000, "Verschlüsselte Verbindung:"},
@@ -403,6 +404,19 @@ constexpr Text kTexts[] = {
     {4103, "Antwortzeit"},
     {4104, "Sekunden, 0 = unbegrenzt"},
     {4105, "%s hat Begrüßung und Anmeldung nicht in %s s abgeschlossen"},
+=======
+    // ---- the keyring ----
+    {4500, "Kennwörter der Server in den Schlüsselbund des Desktops verschoben:"},
+    {4501, "Ein Kennwort blieb in bookmarks.dat; der Schlüsselbund nahm es nicht an:"},
+    {4502, "Kennwörter der Server im Schlüsselbund des Desktops aufbewahren"},
+    {4503, "Der Schlüsselbund des Desktops hält die Kennwörter; bookmarks.dat hat leere Felder."},
+    {4504, "Kein Schlüsselbund in Gebrauch, die Kennwörter bleiben in bookmarks.dat:"},
+    {4505, "Der Schlüsselbund ist ausgeschaltet: die Kennwörter stehen in bookmarks.dat."},
+    {4506, "Der Desktop wird nach seinem Schlüsselbund gefragt..."},
+    {4507, "Die Kennwörter aus dem Schlüsselbund zurück in bookmarks.dat schreiben?"},
+    {4508, "Kennwörter zurück in bookmarks.dat geschrieben:"},
+    {4509, "Ein Kennwort konnte nicht aus dem Schlüsselbund geholt werden:"},
+>>>>>>> console
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -1,5 +1,7 @@
 #include "preferences/widgets/SettingsDialog.h"
 
+#include "preferences/KeyringTexts.h"
+
 #include "engine/EngineUi.h"
 #include "preferences/SettingsRules.h"
 #include "skins/SkinFolder.h"
@@ -361,7 +363,14 @@ void SettingsDialog::buildTransferPage()
     grid->addLayout(boxes, 0, 0, 1, 5);
     boxPassive_ = checkBox(page, "box_passive", TextPassive);
     grid->addWidget(boxPassive_, 1, 0, 1, 5);
-    int row = 2;
+    // Site passwords in the desktop's keyring, and why there is none.
+    boxKeyring_ = checkBox(page, "box_keyring", TextUseKeyring);
+    grid->addWidget(boxKeyring_, 2, 0, 1, 5);
+    labelKeyring_ = new QLabel(page);
+    labelKeyring_->setObjectName("label_keyring");
+    labelKeyring_->setWordWrap(true);
+    grid->addWidget(labelKeyring_, 3, 0, 1, 5);
+    int row = 4;
     for (int list = 0; list < TransferMaskListCount; ++list) {
         QLabel* l = label(page, list == 0 ? TextTextMasks : TextMaskList);
         if (list > 0) {
@@ -667,6 +676,8 @@ void SettingsDialog::loadControls()
     if (!typeGroup_->checkedButton())
         typeGroup_->button(0)->setChecked(true);
     boxPassive_->setChecked(p.PassiveMode);
+    boxKeyring_->setChecked(p.UseKeyring);
+    labelKeyring_->setText(hooks_.keyringState ? screen(hooks_.keyringState()) : QString());
     for (int i = 0; i < TransferMaskListCount; ++i)
         maskLists_[static_cast<std::size_t>(i)]->setText(screen(p.TransferMasks[static_cast<std::size_t>(i)]));
 
@@ -762,6 +773,14 @@ void SettingsDialog::btnApplyClick()
     // 3. Transfer type and the mask lists.
     p.TransferType = TransferTypeOfBox[std::max(0, typeGroup_->checkedId())];
     p.PassiveMode = boxPassive_->isChecked();
+    if (boxKeyring_->isChecked() != p.UseKeyring) {
+        p.UseKeyring = boxKeyring_->isChecked();
+        if (hooks_.keyringSwitched)
+            hooks_.keyringSwitched(p.UseKeyring);
+        boxKeyring_->setChecked(p.UseKeyring);  // turning it off may have been declined
+    }
+    if (hooks_.keyringState)
+        labelKeyring_->setText(screen(hooks_.keyringState()));
     for (int i = 0; i < TransferMaskListCount; ++i)
         p.TransferMasks[static_cast<std::size_t>(i)] = bytes(maskLists_[static_cast<std::size_t>(i)]->text());
     // 4. Filters; a changed one shows at once.

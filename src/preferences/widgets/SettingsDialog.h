@@ -72,6 +72,10 @@ struct SettingsHooks {
     std::function<std::optional<std::string>()> loadMask;
     std::function<void(const std::string& masks)> saveMask;
     std::function<void(const engine::DialogStrings&)> message;
+    // The keyring's state in words, and the check box's change (the hook may
+    // set UseKeyring back when the user declines turning it off).
+    std::function<std::string()> keyringState;
+    std::function<void(bool on)> keyringSwitched;
 };
 
 // Draws a language line: the name at x = 20, the information text at x = 150.
@@ -183,6 +187,8 @@ private:
     // Transfer
     QButtonGroup* typeGroup_ = nullptr;
     QCheckBox* boxPassive_ = nullptr;
+    QCheckBox* boxKeyring_ = nullptr;
+    QLabel* labelKeyring_ = nullptr;
     std::array<QLineEdit*, TransferMaskListCount> maskLists_{};
     // User commands
     std::array<QLineEdit*, UserCommandCount> cmdLabels_{};

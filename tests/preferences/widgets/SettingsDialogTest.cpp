@@ -61,6 +61,7 @@ std::vector<Binding> bindings()
     flag("box_DragDrop", &Preferences::ConfirmDragDrop);
     flag("box_Download", &Preferences::ConfirmF5);
     flag("box_passive", &Preferences::PassiveMode);
+    flag("box_keyring", &Preferences::UseKeyring);
     text("edit_id4", &Preferences::CustomID1);
     text("edit_id5", &Preferences::CustomID2);
     text("edit_localdirs", &Preferences::LocalDirsMask);
