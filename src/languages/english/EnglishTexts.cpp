@@ -367,7 +367,6 @@ constexpr Text kTexts[] = {
     {3703, "Web pages"},
     {3704, "local pages here; web pages in the desktop's browser"},
     {3705, "QtWebEngine does not run as root with its sandbox on"},
-<<<<<<< HEAD
 
     // Encrypted connections (FTP over TLS)
     {4000, "Encrypted connection:"},
@@ -401,7 +400,6 @@ constexpr Text kTexts[] = {
     {4103, "Reply time-out"},
     {4104, "seconds, 0 = never"},
     {4105, "%s did not greet and log in within %s s"},
-=======
     // ---- the keyring ----
     {4500, "Site passwords moved into the desktop's keyring:"},  // + count
     {4501, "A site password stayed in bookmarks.dat; the keyring did not take it:"},  // + site and reason
@@ -413,7 +411,6 @@ constexpr Text kTexts[] = {
     {4507, "Write the site passwords from the keyring back into bookmarks.dat?"},
     {4508, "Site passwords written back into bookmarks.dat:"},  // + count
     {4509, "A site password could not be taken from the keyring:"},  // + site and reason
->>>>>>> console
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -370,7 +370,6 @@ constexpr Text kTexts[] = {
     {3703, "Webseiten"},
     {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
     {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
-<<<<<<< HEAD
 
     // Verschlüsselte Verbindungen (FTP über TLS)
     {4000, "Verschlüsselte Verbindung:"},
@@ -404,7 +403,6 @@ constexpr Text kTexts[] = {
     {4103, "Antwortzeit"},
     {4104, "Sekunden, 0 = unbegrenzt"},
     {4105, "%s hat Begrüßung und Anmeldung nicht in %s s abgeschlossen"},
-=======
     // ---- the keyring ----
     {4500, "Kennwörter der Server in den Schlüsselbund des Desktops verschoben:"},
     {4501, "Ein Kennwort blieb in bookmarks.dat; der Schlüsselbund nahm es nicht an:"},
@@ -416,7 +414,6 @@ constexpr Text kTexts[] = {
     {4507, "Die Kennwörter aus dem Schlüsselbund zurück in bookmarks.dat schreiben?"},
     {4508, "Kennwörter zurück in bookmarks.dat geschrieben:"},
     {4509, "Ein Kennwort konnte nicht aus dem Schlüsselbund geholt werden:"},
->>>>>>> console
 };
 static_assert(IsStrictlyAscending(kTexts));
 
