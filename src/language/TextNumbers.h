@@ -46,7 +46,6 @@ inline constexpr std::array kTextRanges{
     TextRange{900, 908, "folder information"},
     TextRange{950, 950, "browser window"},
     TextRange{1000, 1005, "delete, transfer and viewer texts"},
-    TextRange{4000, 4023, "encrypted connections"},
     TextRange{4103, 4104, "settings: reply time-out"},
     TextRange{4500, 4509, "the desktop's keyring: log lines, settings, question"},
 };

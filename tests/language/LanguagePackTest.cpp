@@ -1,5 +1,6 @@
 // english.dll and german.dll as the program sees them: through the loader,
 // from the application folder the build fills.
+#include "engine/TlsPolicy.h"
 #include "language/Language.h"
 #include "language/LanguageList.h"
 #include "language/TextNumbers.h"
@@ -66,6 +67,16 @@ TEST_P(LanguagePackTest, OnlyTheFormattedTextsCarryPlaceholders)
         }
     EXPECT_EQ(count(library.GetText(371), "%s"), 1u);
     EXPECT_EQ(count(library.GetText(1004), "%d"), 1u);
+}
+
+// The encrypted-connection texts (some carry %s for a host or fingerprints).
+TEST_P(LanguagePackTest, EncryptedConnectionTextsAreAnswered)
+{
+    for (int number = engine::kTlsTextFirst; number <= engine::kTlsTextLast; ++number)
+        EXPECT_FALSE(library.GetText(number).empty()) << number;
+    for (int number : {engine::TextTlsDowngradeRefused, engine::TextTlsCertificateRefused})
+        EXPECT_GE(count(library.GetText(number), "%s"), 1u) << number;
+    EXPECT_EQ(count(library.GetText(engine::TextTlsCertificateChanged), "%s"), 3u);
 }
 
 TEST_P(LanguagePackTest, SettingsPagesHaveDistinctNames)

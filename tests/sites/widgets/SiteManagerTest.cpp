@@ -1,6 +1,7 @@
 // The site manager and the quick-connect bar in the running program: edits
 // go into the table at once and the Bookmarks menu follows them; connecting
 // from either reaches a real server.
+#include "engine/TlsPolicy.h"
 #include "engine/Session.h"
 #include "ProgramFixture.h"
 #include "ServerProcess.h"
@@ -445,6 +446,9 @@ TEST_F(ConnectTest, QuickConnectReplacesTheToolbarAndConnects)
     }
     EXPECT_EQ(bar.passwordEdit().echoMode(), QLineEdit::Password);
     bar.portEdit().setText(QString::number(server->port()));
+    // A quick connect that names a user requires TLS unless the site says
+    // otherwise; this test server speaks plain FTP only.
+    engine::TlsTrust().StoreChoice("127.0.0.1", server->port(), "user", engine::TlsChoice::Plain);
     click(bar.findChild<QWidget*>("btnConnect1"));
     EXPECT_FALSE(bar.isVisible());
     EXPECT_TRUE(w.toolBar().isVisible());
