@@ -132,7 +132,7 @@ void Session::v_FTPCheckLogin()
         return;
     if (ftp_.StatusCode() == 230) {
         g_UseListCache = true;
-        PushStep("SYST");
+        PushStep("FEAT");
         v_FTPNext();
         return;
     }
@@ -249,6 +249,7 @@ void Session::ftp_Disconnect()
 void Session::ClearRemotePane()
 {
     ++listingJob_;  // a listing still being parsed belongs to what is cleared here
+    listingUnread_ = 0;
     RemotePane.clear();
     FolderBox.Clear();
     ui_.ClearRemotePane();

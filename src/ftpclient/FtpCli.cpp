@@ -306,6 +306,7 @@ void TCustomFtpCli::SendCommand(const std::string& Cmd)
     if (OnCommand)
         OnCommand(this, cmd);
     TriggerDisplay("> " + cmd);
+    replyLines_.clear();
     if (controlSocket_->State() == wsConnected)
         controlSocket_->SendStr(cmd + "\r\n");
 }
@@ -654,6 +655,7 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
         TriggerRequestDone(0);
         return true;
     case fsWaitingResponse:
+        replyLines_.push_back(lastResponse_);
         if (!number.isFinal())
             return true;
         statusCode_ = number.code;

@@ -46,6 +46,7 @@ inline constexpr std::array kTextRanges{
     TextRange{900, 908, "folder information"},
     TextRange{950, 950, "browser window"},
     TextRange{1000, 1005, "delete, transfer and viewer texts"},
+    TextRange{4300, 4302, "remote listings: lines not read"},
 };
 
 // The five top-level menus of the main window; their captions come from these

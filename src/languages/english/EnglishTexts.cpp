@@ -367,6 +367,11 @@ constexpr Text kTexts[] = {
     {3703, "Web pages"},
     {3704, "local pages here; web pages in the desktop's browser"},
     {3705, "QtWebEngine does not run as root with its sandbox on"},
+
+    // Remote listings
+    {4300, "Listing line not read:"},
+    {4301, "more listing lines not read:"},
+    {4302, "listing lines not read"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

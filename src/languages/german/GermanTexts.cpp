@@ -370,6 +370,11 @@ constexpr Text kTexts[] = {
     {3703, "Webseiten"},
     {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
     {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
+
+    // Remote listings
+    {4300, "Listenzeile nicht gelesen:"},
+    {4301, "weitere Listenzeilen nicht gelesen:"},
+    {4302, "Listenzeilen nicht gelesen"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
