@@ -2,6 +2,8 @@
 // commands every server knows. Asked once per login, kept for the session.
 #include "engine/Session.h"
 
+#include "platform/CodePage.h"
+
 namespace engine {
 
 namespace {
@@ -67,6 +69,24 @@ void Session::v_FTPCheckFeat()
         return;
     }
     v_FTPNext();
+}
+
+std::string Session::RemoteNameFor(const std::string& localName) const
+{
+    bool latin1Names = false;
+    for (int i = 0; i < RemotePane.count(); ++i) {
+        const std::string listed = RemotePane.PaneItemName(i);
+        if (platform::isUtf8(listed))
+            continue;
+        latin1Names = true;
+        if (platform::localFileNameOf(listed) == localName)
+            return listed;  // back under the bytes it came with
+    }
+    if (latin1Names && !HasFeature("UTF8")) {
+        if (auto bytes = platform::cp1252BytesOf(localName))
+            return *bytes;
+    }
+    return localName;
 }
 
 }  // namespace engine

@@ -170,6 +170,10 @@ public:
     void v_FTPFeat();
     void v_FTPCheckFeat();
     bool HasFeature(const std::string& word) const { return features_.count(word) != 0; }
+    // The name on the server for a local file name (UTF-8): a listed entry's
+    // own bytes when it is stored locally under this name; CP1252 on a server
+    // without UTF-8 whose listing holds such names; otherwise the name itself.
+    std::string RemoteNameFor(const std::string& localName) const;
     // Folders are listed with MLSD: the server offers MLST and the user has
     // not chosen a listing style in the System menu since.
     bool ListsWithMlsd() const { return HasFeature("MLST") && !listStyleChosen_; }

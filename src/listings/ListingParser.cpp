@@ -336,12 +336,10 @@ bool IsTotalLine(std::string_view line) { return line.substr(0, 5) == "total"; }
 
 namespace {
 
-std::optional<DosFields> ReadDosLineAt(std::string_view line);
-
-// Reads one UNIX-style line: EPLF, then by its date, then MS-DOS fields, and
-// only a line with none of these by the first line's word counts, which is
-// how such a line was always read. A line that is not an entry's either way
-// is unreadable.
+// Reads one UNIX-style line: EPLF, then by its date, and only a line with
+// neither by the first line's word counts, which is how such a line was
+// always read. A line that is not an entry's either way is unreadable. (MS-DOS
+// lines are left to the Windows style, which the System menu chooses.)
 std::optional<ReadLine> ReadUnixStyleLine(std::string_view line, int k) {
     if (auto eplf = ReadEplfLine(line)) return ReadLine{std::move(eplf->fields), eplf->isDir ? 'd' : '-'};
     const std::string_view t = TrimLeftView(line);
@@ -350,10 +348,6 @@ std::optional<ReadLine> ReadUnixStyleLine(std::string_view line, int k) {
     DatedLine dated = ReadDatedLine(line);
     if (dated.fields) return ReadLine{std::move(*dated.fields), type};
     if (dated.dated) return std::nullopt;  // a date and no name: no entry to act on
-    if (auto dos = ReadDosLineAt(line)) {
-        UnixFields f{std::move(dos->name), std::move(dos->size), std::move(dos->date), {}};
-        return ReadLine{std::move(f), dos->isDir ? 'd' : '-'};
-    }
     if (!StartsUnixEntry(t)) return std::nullopt;
     UnixFields f = ReadUnixFields(line, k);
     if (f.name.empty()) return std::nullopt;

@@ -196,3 +196,112 @@ TEST_F(ListingLive, UnreadLinesAreLoggedAndCounted)
     EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(), "Status : " + s->GetText(4301) + " 5"), 1);
     EXPECT_NE(s->StatusField(4).find("25 " + s->GetText(4302)), std::string::npos) << s->StatusField(4);
 }
+
+namespace {
+
+QJsonObject Send(const std::string& text)
+{
+    return QJsonObject{{"send", QString::fromLatin1(text.c_str())}};
+}
+
+QJsonObject Rule(const char* match, QJsonArray actions, const char* flagKey = nullptr, const char* flag = nullptr)
+{
+    QJsonObject rule{{"match", match}, {"actions", actions}};
+    if (flagKey)
+        rule[flagKey] = flag;
+    return rule;
+}
+
+QJsonArray ListingOf(const QByteArray& bytes)
+{
+    return {Send("150 Here it comes.\r\n"), QJsonObject{{"data_open", true}},
+            QJsonObject{{"data_send_hex", QString::fromLatin1(bytes.toHex())}}, QJsonObject{{"data_close", true}},
+            Send("226 Done.\r\n")};
+}
+
+const QByteArray kLatin1Name("caf\xe9 \xe0 la cr\xe8me.txt");
+const std::string kUtf8Name = "caf\xc3\xa9 \xc3\xa0 la cr\xc3\xa8me.txt";
+
+// A server with one file named with accents: in Latin-1 bytes, or, when
+// `utf8` says so, Latin-1 until the client sends OPTS UTF8 ON and UTF-8
+// after it, as servers that keep older clients working do.
+std::unique_ptr<kivtest::ServerProcess> StartNamesServer(const kivtest::ScratchDir& dir, bool utf8)
+{
+    const QByteArray line = "-rw-r--r-- 1 u g 5 Jan  5 10:15 ";
+    QJsonArray commands{
+        Rule("USER", {Send("331 Password required.\r\n")}),
+        Rule("PASS", {Send("230 Logged in.\r\n")}),
+        Rule("SYST", {Send("215 UNIX Type: L8\r\n")}),
+        Rule("TYPE", {Send("200 Type set.\r\n")}),
+        Rule("CWD", {Send("250 Ok.\r\n")}),
+        Rule("PWD", {Send("257 \"/\" is the current directory.\r\n")}),
+        Rule("PASV", {QJsonObject{{"pasv", "227 Entering Passive Mode (127,0,0,1,{p1},{p2}).\r\n"}}}),
+        Rule("RETR", {Send("150 Sending.\r\n"), QJsonObject{{"data_open", true}}, QJsonObject{{"data_send", "hello"}},
+                      QJsonObject{{"data_close", true}}, Send("226 Done.\r\n")}),
+        Rule("STOR", {Send("150 Send it.\r\n"), QJsonObject{{"data_open", true}}, QJsonObject{{"data_recv", true}},
+                      Send("226 Stored.\r\n")}),
+        Rule("QUIT", {Send("221 Bye.\r\n"), QJsonObject{{"close", true}}}),
+    };
+    if (utf8) {
+        commands.append(Rule("FEAT", {Send("211-Features:\r\n MDTM\r\n UTF8\r\n211 End\r\n")}));
+        commands.append(Rule("OPTS UTF8 ON", {QJsonObject{{"set_flag", "utf8"}}, Send("200 Always in UTF8 mode.\r\n")}));
+        commands.append(Rule("LIST", ListingOf(line + QByteArray::fromStdString(kUtf8Name) + "\r\n"), "if_flag", "utf8"));
+    }
+    commands.append(Rule("LIST", ListingOf(line + kLatin1Name + "\r\n")));
+    const QJsonObject script{{"greeting", QJsonArray{Send("220 Scripted.\r\n")}},
+                             {"commands", commands},
+                             {"default", QJsonArray{Send("502 Not implemented.\r\n")}}};
+    kivtest::writeFile(dir.file("names.json"), QJsonDocument(script).toJson().toStdString());
+    return std::make_unique<kivtest::ServerProcess>(
+        QStringLiteral("/usr/bin/python3"),
+        QStringList{QString::fromStdString(kivtest::testsPath("servers/scripted_server.py")), "--script",
+                    QString::fromStdString(dir.file("names.json"))});
+}
+
+std::string Hex(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toHex().toStdString();
+}
+
+}  // namespace
+
+TEST_F(ListingLive, NamesRoundTripThroughUtf8AndLatin1Servers)
+{
+    struct Case {
+        const char* what;
+        bool utf8;
+        std::string listed;  // the name's bytes in the pane and on the wire
+    } cases[] = {
+        {"UTF-8 after OPTS UTF8 ON", true, kUtf8Name},
+        {"Latin-1 only", false, kLatin1Name.toStdString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kivtest::ScratchDir local;
+        server = StartNamesServer(dir, c.utf8);
+        prefs.SetText("Local Dir", local.path());
+        login("u", "p");
+        ASSERT_EQ(s->g_LocalDir, local.path());
+        ASSERT_EQ(s->RemotePane.count(), 1) << sessionFile();
+        EXPECT_EQ(s->RemotePane.PaneItemName(0), c.listed);
+
+        // Downloaded under the exact bytes, stored locally as UTF-8.
+        s->v_FTPDownloadAdd(s->RemotePane.PaneItemName(0));
+        ASSERT_TRUE(waitResting()) << sessionFile();
+        EXPECT_EQ(kivtest::readFile(local.file(kUtf8Name)), "hello") << sessionFile();
+        EXPECT_NE(server->output().find("CMDHEX " + Hex("RETR " + c.listed) + "\n"), std::string::npos)
+            << server->output();
+
+        // Uploaded back under the server's own bytes (over the file there).
+        ui.resumeAnswers.push_back({engine::efOverwrite});
+        s->UploadFiles({local.file(kUtf8Name)});
+        ASSERT_TRUE(waitResting()) << sessionFile();
+        EXPECT_NE(server->output().find("CMDHEX " + Hex("STOR " + c.listed) + "\n"), std::string::npos)
+            << server->output();
+        EXPECT_NE(server->output().find("DATA hello"), std::string::npos);
+
+        s->ResetSession();
+        ASSERT_TRUE(kivtest::waitUntil([&] { return resting() && !s->g_Connected; }));
+        server.reset();
+    }
+}

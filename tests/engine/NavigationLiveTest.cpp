@@ -79,7 +79,7 @@ struct NavLive : LiveSession {
 TEST_F(NavLive, StartFolderIsEnteredListedAndShown)
 {
     login("/docs");
-    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS SYST CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS SYST CWD PWD PASV MLSD");
     EXPECT_EQ(s->g_RemoteDir, "/docs");
     EXPECT_EQ(names(), (std::vector<std::string>{"deeper", "guide.txt"}));
     EXPECT_EQ(s->RemotePane.PaneItemKind(0), 0);
@@ -92,7 +92,7 @@ TEST_F(NavLive, StartFolderIsEnteredListedAndShown)
 TEST_F(NavLive, RefusedStartFolderShowsTheFolderPwdReports)
 {
     login("/missing");
-    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS SYST CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS SYST CWD PWD PASV MLSD");
     EXPECT_EQ(s->g_RemoteDir, "/");
     EXPECT_EQ(names(), (std::vector<std::string>{"docs", "linked", "a.txt", "b c.zip"}));
     EXPECT_TRUE(ui.messagesShown.empty()) << "no error dialog";
@@ -106,7 +106,7 @@ TEST_F(NavLive, CachedFolderSendsNothingAndRefreshListsAgain)
     std::size_t mark = ui.logLines.size();
     s->RemoteEntryDoubleClick(s->RemotePane.indexOfName("docs"));
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV MLSD");
 
     mark = ui.logLines.size();
     s->v_FTPCdUp();
@@ -121,7 +121,7 @@ TEST_F(NavLive, CachedFolderSendsNothingAndRefreshListsAgain)
     mark = ui.logLines.size();
     s->v_FTPList();
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "PASV MLSD");
     EXPECT_FALSE(cacheLineSince(mark));
     EXPECT_GE(s->RemotePane.indexOfName("new.txt"), 0);
 
@@ -130,7 +130,7 @@ TEST_F(NavLive, CachedFolderSendsNothingAndRefreshListsAgain)
     mark = ui.logLines.size();
     s->v_FTPCwd("docs");
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV MLSD");
 }
 
 TEST_F(NavLive, TypeAIsSentOnlyWhenTheTypeIsBinary)
@@ -142,16 +142,20 @@ TEST_F(NavLive, TypeAIsSentOnlyWhenTheTypeIsBinary)
     s->v_FTPList();
     ASSERT_TRUE(waitResting()) << sessionFile();
     EXPECT_EQ(commandsSince(mark).front(), "TYPE A");
-    EXPECT_EQ(verbs(commandsSince(mark)), "TYPE PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "TYPE PASV MLSD");
     mark = ui.logLines.size();
     s->v_FTPList();
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "PASV MLSD");
 }
 
 TEST_F(NavLive, LinkToAFolderIsEnteredByItsOwnName)
 {
     login();
+    // pyftpdlib's MLSD shows a link as the folder it points to; its LIST
+    // line shows the link itself.
+    s->ChooseSystemType(kiv::UnixSystem);
+    ASSERT_TRUE(waitResting()) << sessionFile();
     const int link = s->RemotePane.indexOfName("linked");
     ASSERT_GE(link, 0);
     EXPECT_EQ(s->RemotePane.PaneItemRawName(link), "linked -> docs");

@@ -121,8 +121,6 @@ std::vector<Shape> Shapes() {
         // Each line by its own fields, whatever the system said.
         {"a UNIX line from a server that says Windows", WindowsSystem,
          "drwxr-xr-x 2 ftp ftp 4096 Jan  5 10:15 pub dir", "pub dir", "4096", "Jan  5 10:15", fkDirectory},
-        {"an MS-DOS line from a server that says UNIX", UnixSystem,
-         "01-24-01  09:00PM                 1234 a b.txt", "a b.txt", "1234", "01-24-01 09:00PM", fkText},
     };
 }
 
