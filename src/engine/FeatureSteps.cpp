@@ -4,6 +4,9 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine {
 
 namespace {
@@ -28,6 +31,48 @@ std::set<std::string> FeatureWords(const std::vector<std::string>& replyLines)
         words.insert(word);
     }
     return words;
+}
+
+// The facts of MLSD lines this program reads.
+constexpr const char* kWantedFacts[] = {"type", "size", "modify", "perm", "unix.mode", "unix.owner", "unix.group"};
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The facts to ask for with OPTS MLST: those of ours the server's MLST line
+// offers, spelled as it spells them. Empty when it sends them all already
+// (a '*' marks a fact that is on).
+std::string MlstFactsToAskFor(const std::vector<std::string>& replyLines)
+{
+    for (const std::string& line : replyLines) {
+        const std::size_t b = line.find_first_not_of(' ');
+        if (line.empty() || line[0] != ' ' || b == std::string::npos || LowerAscii(line.substr(b, 5)) != "mlst ")
+            continue;
+        std::string facts;
+        bool missing = false;
+        std::string offered = line.substr(b + 5);
+        for (std::size_t at = 0; at < offered.size();) {
+            const std::size_t semi = offered.find(';', at);
+            std::string fact = offered.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
+            at = semi == std::string::npos ? offered.size() : semi + 1;
+            const bool on = !fact.empty() && fact.back() == '*';
+            if (on)
+                fact.pop_back();
+            const std::string lower = LowerAscii(fact);
+            if (std::none_of(std::begin(kWantedFacts), std::end(kWantedFacts),
+                             [&](const char* w) { return lower == w; }))
+                continue;
+            facts += fact + ";";
+            missing = missing || !on;
+        }
+        return missing ? facts : std::string();
+    }
+    return {};
 }
 
 std::string Joined(const std::set<std::string>& words)
@@ -61,6 +106,10 @@ void Session::v_FTPCheckFeat()
     features_ = ftp_.StatusCode() == 211 ? FeatureWords(ftp_.ReplyLines()) : std::set<std::string>{};
     Trace(TraceId::v_FTPCheckFeat, {.text = Joined(features_)});
     PushStep("SYST");
+    // Facts a server offers but does not send unless asked (the rights of
+    // pyftpdlib's entries, for one) are asked for.
+    if (const std::string facts = MlstFactsToAskFor(ftp_.ReplyLines()); !facts.empty() && HasFeature("MLST"))
+        PushStep("CMD OPTS MLST " + facts);
     if (g_Connected && HasFeature("UTF8")) {
         // Servers that speak UTF-8 only when asked are asked now; names then
         // travel as UTF-8 both ways.

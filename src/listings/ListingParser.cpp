@@ -291,7 +291,10 @@ std::optional<MlsdEntry> ReadMlsdLine(std::string_view line) {
                                                         QStringLiteral("yyyyMMddHHmmss"));
             if (utc.isValid()) e.fields.date = LocalDateText(QDateTime(utc.date(), utc.time(), Qt::UTC));
         } else if (name == "unix.mode") {
-            mode = OctalMode(value.size() > 4 ? value.substr(value.size() - 4) : value);
+            // "0644", "644", or Python's "0o644" (pyftpdlib).
+            std::string_view digits = value;
+            if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'o' || digits[1] == 'O')) digits.remove_prefix(2);
+            mode = OctalMode(digits.size() > 4 ? digits.substr(digits.size() - 4) : digits);
         }
     }
     if (type == "cdir" || type == "pdir") e.skip = true;

@@ -79,7 +79,11 @@ TEST_F(ListingLive, FeatFollowsLoginAndMlsdListsWhereOffered)
     fillRoot();
     server = kivtest::startPyFtpd(root.path());
     login("user", "pass");
-    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS SYST CWD PWD PASV MLSD");
+    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS OPTS SYST CWD PWD PASV MLSD");
+    // pyftpdlib sends the rights only when asked for them.
+    EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(),
+                         "Command : OPTS MLST type;perm;size;modify;unix.mode;"),
+              1);
     EXPECT_TRUE(fileHasLine(".call v_FTPFeat  gc=1 gs=" + std::to_string(engine::gsPassOrSyst)) ||
                 sessionFile().find(".call v_FTPFeat  gc=1") != std::string::npos);
     const std::string file = sessionFile();
@@ -99,6 +103,8 @@ TEST_F(ListingLive, FeatFollowsLoginAndMlsdListsWhereOffered)
     EXPECT_EQ(e["two  spaces.dat"].size, "5");
     EXPECT_EQ(e["My Docs"].kind, 0);
     EXPECT_EQ(e[" lead.txt"].date.size(), 16u) << "yyyy-MM-dd HH:mm: " << e[" lead.txt"].date;
+    EXPECT_EQ(e[" lead.txt"].rights, "-rw-r--r--") << sessionFile();
+    EXPECT_EQ(e["My Docs"].rights, "drwxr-xr-x");
 
     // The cache file of the folder says it holds fact lines.
     const auto found = s->ListingCacheFiles().FindListingInCache("127.0.0.1", server->port(), "user", "/");

@@ -79,7 +79,7 @@ struct NavLive : LiveSession {
 TEST_F(NavLive, StartFolderIsEnteredListedAndShown)
 {
     login("/docs");
-    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS SYST CWD PWD PASV MLSD");
+    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS OPTS SYST CWD PWD PASV MLSD");
     EXPECT_EQ(s->g_RemoteDir, "/docs");
     EXPECT_EQ(names(), (std::vector<std::string>{"deeper", "guide.txt"}));
     EXPECT_EQ(s->RemotePane.PaneItemKind(0), 0);
@@ -92,7 +92,7 @@ TEST_F(NavLive, StartFolderIsEnteredListedAndShown)
 TEST_F(NavLive, RefusedStartFolderShowsTheFolderPwdReports)
 {
     login("/missing");
-    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS SYST CWD PWD PASV MLSD");
+    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS OPTS SYST CWD PWD PASV MLSD");
     EXPECT_EQ(s->g_RemoteDir, "/");
     EXPECT_EQ(names(), (std::vector<std::string>{"docs", "linked", "a.txt", "b c.zip"}));
     EXPECT_TRUE(ui.messagesShown.empty()) << "no error dialog";

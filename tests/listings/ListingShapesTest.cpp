@@ -234,6 +234,9 @@ TEST(ListingShapes, MlsdFactLines) {
          "Type=File;Size=12;Modify=19990101120000.123;UNIX.mode=4755; su tool", true, "su tool", "12",
          LocalText(1999, 1, 1, 12, 0, 0), "-rwsr-xr-x", fkOther},
         {"no facts at all", " bare name", true, "bare name", "", "", "-", fkOther},
+        {"pyftpdlib's mode, asked for with OPTS MLST",
+         "modify=20261213125458;perm=radfwMT;size=3;type=file;unix.mode=0o640;unique=fe00ga723c0; readme.txt", true,
+         "readme.txt", "3", LocalText(2026, 12, 13, 12, 54, 58), "-rw-r-----", fkText},
         {"a name with semicolons and blanks", "type=file;size=1; a; b =c ", true, "a; b =c ", "1", "", "-", fkOther},
         {"a broken date is left out", "type=file;modify=2024130199;size=2; x", true, "x", "2", "", "-", fkOther},
     };
