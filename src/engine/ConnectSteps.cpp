@@ -144,7 +144,7 @@ void Session::v_FTPCheckLogin()
     if (ftp_.StatusCode() == 230) {
         LoginAccepted = true;
         g_UseListCache = true;
-        PushStep("SYST");
+        PushStep("FEAT");
         v_FTPNext();
         return;
     }
@@ -298,6 +298,7 @@ void Session::ftp_Disconnect()
 void Session::ClearRemotePane()
 {
     ++listingJob_;  // a listing still being parsed belongs to what is cleared here
+    listingUnread_ = 0;
     RemotePane.clear();
     FolderBox.Clear();
     ui_.ClearRemotePane();

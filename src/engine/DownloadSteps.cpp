@@ -6,6 +6,7 @@
 #include "engine/TransferDirection.h"
 
 #include "listings/MaskList.h"
+#include "platform/CodePage.h"
 #include "platform/PrivateFiles.h"
 
 #include <QRandomGenerator>
@@ -58,7 +59,7 @@ void Session::mnu_DownloadClick()
             ++TransfersFailed;
             continue;
         }
-        AddQueueItem({name, qkDownloadWaiting, false, JoinLocalPath(g_LocalDir, name)});
+        AddQueueItem({name, qkDownloadWaiting, false, JoinLocalPath(g_LocalDir, platform::localFileNameOf(name))});
     }
     ui_.QueueViewChanged();
     if (!TransferQueue.empty() && g_Status == gsIdle) {
@@ -106,7 +107,7 @@ void Session::v_FTPDownloadAdd(const std::string& name)
     if (RefuseUnsafeName(name)) {
         ++TransfersFailed;
     } else {
-        TransferQueue.push_back({name, qkDownloadWaiting, false, JoinLocalPath(g_LocalDir, name)});
+        TransferQueue.push_back({name, qkDownloadWaiting, false, JoinLocalPath(g_LocalDir, platform::localFileNameOf(name))});
         ui_.QueueViewChanged();
     }
     if (g_Status == gsIdle) {

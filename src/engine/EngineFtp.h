@@ -8,6 +8,7 @@
 // kiv::FtpException, as the client does.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -86,6 +87,13 @@ public:
     virtual void Mkd() = 0;                       // MKD HostFileName
     // Closes the connections at once (the asynchronous abort).
     virtual void Abort() = 0;
+
+    // ---- features ----
+    // Every line of the last reply (FEAT lists the features on its
+    // continuation lines).
+    virtual std::vector<std::string> ReplyLines() const { return {LastResponse()}; }
+    // "LIST" or "MLSD": the command Dir sends.
+    virtual void SetListCommand(const std::string& /*command*/) {}
 
     // ---- proxy ----
     // Set before each connection; a client without proxy support ignores it.

@@ -7,6 +7,7 @@
 
 #include "listings/ListingParser.h"
 #include "platform/BesideWork.h"
+#include "platform/EscapeText.h"
 
 #include <QLocale>
 
@@ -21,6 +22,10 @@ namespace {
 // have no font to measure with.
 constexpr int AverageCharWidth = 7;
 
+constexpr int TextLineNotRead = 4300;
+constexpr int TextMoreLinesNotRead = 4301;
+// Lines of a listing the log shows one by one; a count tells of the rest.
+constexpr std::size_t UnreadLinesLogged = 20;
 
 }  // namespace
 
@@ -39,7 +44,12 @@ void Session::v_FTPTryList()
     if (g_UseListCache && !listingsFromServerOnly_) {
         const auto found = ListingCacheFiles().LoadCachedListing(
             prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"), g_RemoteDir, ListingLines);
-        if (found) {
+        // Fact lines say nothing of a UNIX or Windows style: once the user
+        // chose one, the folder is listed again with LIST.
+        if (found && found->Mlsd && listStyleChosen_)
+            ListingLines.clear();
+        else if (found) {
+            listingStyle_ = found->Mlsd ? kiv::MlsdListing : g_SystemType;
             g_FileName = found->File;
             g_StartTime = kiv::DateTimeFromStamp(found->Stamp);
             LogLine("Status : 220 " + GetText(321) +
@@ -57,6 +67,7 @@ void Session::ChooseSystemType(int systemType)
 {
     LogLine(".call ChooseSystemType " + std::to_string(systemType) + gcgs());
     g_SystemType = systemType;
+    listStyleChosen_ = true;
     if (g_Connected && g_Status == gsIdle)
         v_FTPTryList();
 }
@@ -85,7 +96,9 @@ void Session::v_FTPList2()
     g_Choice = 0;
     listingEnded_ = false;
     listingTooLong_ = false;
-    listingReceiver_.Start(g_SystemType);  // empties ListingLines
+    listingStyle_ = ListsWithMlsd() ? kiv::MlsdListing : g_SystemType;
+    listingReceiver_.Start(listingStyle_);  // empties ListingLines
+    ftp_.SetListCommand(listingStyle_ == kiv::MlsdListing ? "MLSD" : "LIST");
     ++listingJob_;
     PushStep("ListComplete");
     ftp_.SetHostFileName("");
@@ -138,7 +151,7 @@ void Session::v_FTPListComplete()
     if (fromServer && !g_AbortRequested && listingEnded_) {
         kiv::ListingCache& cache = ListingCacheFiles();
         if (!cache.StoreListingInCache(prefs_.Text("Host Name"), prefs_.Number("Host Port"), prefs_.Text("User"),
-                                       g_RemoteDir, ListingLines) &&
+                                       g_RemoteDir, ListingLines, listingStyle_ == kiv::MlsdListing) &&
             cache.refusedBytes() > 0)
             LogLine("Status : " + GetText(3306) + " " + std::to_string(cache.refusedBytes()));
     }
@@ -160,12 +173,12 @@ void Session::ParseListingBeside()
         kiv::SortSettings::FromStored(prefs_.Number("Remote sort"), prefs_.Number("Remote sort direction"));
     SetStatus(gsList);
     const int job = ++listingJob_;
-    platform::RunBeside<kiv::PaneModel>(
+    platform::RunBeside<kiv::ParsedRemotePane>(
         &besideOwner_, parsePatience_,
-        [lines = std::move(ListingLines), systemType = g_SystemType, masks, sort] {
-            return kiv::ParseRemotePane(lines, systemType, masks, sort);
+        [lines = std::move(ListingLines), systemType = listingStyle_, masks, sort] {
+            return kiv::ParseRemoteListing(lines, systemType, masks, sort);
         },
-        [this, job](kiv::PaneModel parsed) {
+        [this, job](kiv::ParsedRemotePane parsed) {
             // A listing started since, or a session closed since, makes this one void.
             if (job == listingJob_ && g_Connected && g_Status == gsList)
                 ShowListing(std::move(parsed));
@@ -173,15 +186,29 @@ void Session::ParseListingBeside()
     ListingLines = {};
 }
 
-void Session::ShowListing(kiv::PaneModel parsed)
+// No line of a listing is dropped without a word: the first ones go to the
+// log as they came (escaped, so a control byte cannot break the log line),
+// the rest as a count.
+void Session::LogUnreadLines(const std::vector<std::string>& lines)
+{
+    listingUnread_ = static_cast<int>(lines.size());
+    const std::size_t shown = std::min(lines.size(), UnreadLinesLogged);
+    for (std::size_t i = 0; i < shown; ++i)
+        LogLine("Status : " + GetText(TextLineNotRead) + " " + platform::EscapeControlBytes(lines[i]));
+    if (lines.size() > shown)
+        LogLine("Status : " + GetText(TextMoreLinesNotRead) + " " + std::to_string(lines.size() - shown));
+}
+
+void Session::ShowListing(kiv::ParsedRemotePane parsed)
 {
     // The engine is idle again, as the listing's step left it before the
     // parse: the steps queued behind it see the state they always saw.
     SetStatus(gsIdle);
+    LogUnreadLines(parsed.unreadable);
     ShowIdleStatus();
     ResetIndexState();
     FolderBox.Update(g_RemoteDir);
-    RemotePane = std::move(parsed);
+    RemotePane = std::move(parsed.pane);
     const kiv::TextWidthFunction width = NameTextWidth ? NameTextWidth : [](const std::string& name) {
         return static_cast<int>(name.size()) * AverageCharWidth;
     };

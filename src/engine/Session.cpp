@@ -61,6 +61,10 @@ void Session::Trace(TraceId id, TraceFields fields)
 
 // ---- status bar ----
 
+namespace {
+constexpr int TextLinesNotRead = 4302;
+}
+
 // The language text that names what g_Status is doing, for the task-bar title.
 std::string Session::StateText() const
 {
@@ -109,6 +113,14 @@ void Session::ClearStatusFields()
     SetStatusField(4, "", true);
 }
 
-void Session::ShowIdleStatus() { SetStatusText(GetText(g_Connected ? 301 : 302) + "." + SecurityMark()); }
+// While connected, the idle text also tells how many lines of the listing
+// shown could not be read.
+void Session::ShowIdleStatus()
+{
+    std::string text = GetText(g_Connected ? 301 : 302) + "." + SecurityMark();
+    if (g_Connected && listingUnread_ > 0)
+        text += " " + std::to_string(listingUnread_) + " " + GetText(TextLinesNotRead);
+    SetStatusText(text);
+}
 
 }  // namespace engine

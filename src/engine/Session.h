@@ -15,6 +15,7 @@
 #include "engine/TransferQueue.h"
 #include "ftpclient/FtpTypes.h"
 #include "listings/ListingCache.h"
+#include "listings/ListingParser.h"
 #include "listings/ListingReceiver.h"
 #include "listings/PaneModel.h"
 #include "platform/AppFolder.h"
@@ -29,6 +30,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,18 @@ public:
     void v_FTPCheckLogin();
     void v_FTPSyst();
     void v_FTPCheckSyst();
+    // FEAT after login (and after the protection steps of an encrypted
+    // connection), before SYST; what the server offers holds for the session.
+    void v_FTPFeat();
+    void v_FTPCheckFeat();
+    bool HasFeature(const std::string& word) const { return features_.count(word) != 0; }
+    // The name on the server for a local file name (UTF-8): a listed entry's
+    // own bytes when it is stored locally under this name; CP1252 on a server
+    // without UTF-8 whose listing holds such names; otherwise the name itself.
+    std::string RemoteNameFor(const std::string& localName) const;
+    // Folders are listed with MLSD: the server offers MLST and the user has
+    // not chosen a listing style in the System menu since.
+    bool ListsWithMlsd() const { return HasFeature("MLST") && !listStyleChosen_; }
     void ResetSession();
     void ftp_Disconnect();
     void RestoreLocalDir();
@@ -216,7 +230,9 @@ public:
     void v_FTPList2();
     void v_FTPListComplete();
     void ParseListingBeside();
-    void ShowListing(kiv::PaneModel parsed);
+    void ShowListing(kiv::ParsedRemotePane parsed);
+    // Lines of the shown listing that could not be read as entries.
+    int ListingUnreadCount() const { return listingUnread_; }
     // Window commands of the remote pane: a double-click (or Enter) on an
     // entry, and on the folder box (its text is the target).
     void RemoteEntryDoubleClick(int index);
@@ -468,6 +484,11 @@ private:
     bool indexStopped_ = false;
     bool IndexDownloadTooLong();
     void StopOverlongListing();
+    int listingUnread_ = 0;      // lines of the shown listing not read
+    std::set<std::string> features_;  // FEAT's feature words, upper case
+    bool listStyleChosen_ = false;    // UNIX or Windows chosen in the System menu
+    int listingStyle_ = 1;            // how ListingLines are read: g_SystemType or MLSD
+    void LogUnreadLines(const std::vector<std::string>& lines);
 
     // ---- transfers and file operations ----
     bool AddQueueItem(QueueItem item);

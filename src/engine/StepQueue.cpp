@@ -36,6 +36,8 @@ const std::vector<Session::StepEntry>& Session::StepTable()
         {"User", false, true, [](Session& s, const std::string&) { s.v_FTPUser(); }},
         {"PASS", false, false, [](Session& s, const std::string&) { s.v_FTPPass(); }},
         {"CheckLogin", false, false, [](Session& s, const std::string&) { s.v_FTPCheckLogin(); }},
+        {"FEAT", false, false, [](Session& s, const std::string&) { s.v_FTPFeat(); }},
+        {"CheckFeat", false, false, [](Session& s, const std::string&) { s.v_FTPCheckFeat(); }},
         {"SYST", false, false, [](Session& s, const std::string&) { s.v_FTPSyst(); }},
         {"CheckSyst", false, false, [](Session& s, const std::string&) { s.v_FTPCheckSyst(); }},
         {"PWD", false, false, [](Session& s, const std::string&) { s.v_FTPPwd(); }},

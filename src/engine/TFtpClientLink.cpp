@@ -78,6 +78,8 @@ void TFtpClientLink::SetDisplayFileFlag(bool on) { ftp_.DisplayFileFlag = on; }
 void TFtpClientLink::SetBinary(bool binary) { ftp_.SetBinary(binary); }
 int TFtpClientLink::StatusCode() const { return ftp_.StatusCode(); }
 std::string TFtpClientLink::LastResponse() const { return ftp_.LastResponse(); }
+std::vector<std::string> TFtpClientLink::ReplyLines() const { return ftp_.ReplyLines(); }
+void TFtpClientLink::SetListCommand(const std::string& command) { ftp_.ListCommand = command; }
 int TFtpClientLink::State() const { return static_cast<int>(ftp_.State()); }
 bool TFtpClientLink::Connected() const { return ftp_.Connected(); }
 void TFtpClientLink::Open() { ftp_.Open(); }

@@ -33,6 +33,8 @@ public:
     void SetBinary(bool binary) override;
     int StatusCode() const override;
     std::string LastResponse() const override;
+    std::vector<std::string> ReplyLines() const override;
+    void SetListCommand(const std::string& command) override;
     int State() const override;
     bool Connected() const override;
     void Open() override;

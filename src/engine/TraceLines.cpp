@@ -16,6 +16,8 @@ constexpr TraceRow kRows[] = {
     {TraceId::v_FTPPass, ".call v_FTPPass  StatusCode={code} gc={gc} gs={gs}"},
     {TraceId::v_FTPCheckLogin, ".call v_FTPCheckLogin  StatusCode={code} gc={gc} gs={gs}"},
     {TraceId::v_FTPCheckSyst, ".log SYST=\"{text}\""},
+    {TraceId::v_FTPFeat, ".call v_FTPFeat  gc={gc} gs={gs}"},
+    {TraceId::v_FTPCheckFeat, ".log FEAT=\"{text}\""},
     {TraceId::v_FTPPwd, ".call v_FTPPwd  gc={gc} gs={gs}"},
     {TraceId::v_FTPPWDCOmplete, ".call v_FTPPWDCOmplete  gc={gc} gs={gs}"},
     {TraceId::v_FTPCwd, ".call v_FTPCwd - {text} gc={gc} gs={gs}"},

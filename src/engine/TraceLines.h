@@ -19,6 +19,8 @@ enum class TraceId {
     v_FTPPass,
     v_FTPCheckLogin,
     v_FTPCheckSyst,
+    v_FTPFeat,
+    v_FTPCheckFeat,
     v_FTPPwd,
     v_FTPPWDCOmplete,
     v_FTPCwd,

@@ -45,7 +45,7 @@ void Session::QueueUploads(const std::vector<std::string>& paths)
             ++TransfersFailed;
             continue;
         }
-        AddQueueItem({name, qkUploadWaiting, false, path});
+        AddQueueItem({RemoteNameFor(name), qkUploadWaiting, false, path});
         ui_.QueueViewChanged();
     }
     if (g_Status == gsIdle) {

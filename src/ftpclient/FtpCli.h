@@ -80,6 +80,9 @@ public:
     std::string HostFileName;
     std::string LocalFileName;      // also the raw line of Quote and the new name of RenTo
     bool DisplayFileFlag = false;
+    // The command a directory listing (Dir) sends: "LIST", or "MLSD" for the
+    // machine-readable listing of servers that offer it.
+    std::string ListCommand = "LIST";
     TFtpOptions Options = ftpAcceptLF;
     std::string ProxyServer;
     std::int64_t ResumeAt = 0;
@@ -114,6 +117,9 @@ public:
     TFtpState State() const { return state_; }
     int StatusCode() const { return statusCode_; }
     const std::string& LastResponse() const { return lastResponse_; }
+    // Every line of the last reply, its continuation lines first (a FEAT
+    // reply lists the features there).
+    const std::vector<std::string>& ReplyLines() const { return replyLines_; }
     const std::string& ErrorMessage() const { return errorMessage_; }
     const std::string& DirResult() const { return dirResult_; }
     std::int64_t SizeResult() const { return sizeResult_; }
@@ -420,6 +426,7 @@ private:
     TFtpState state_ = fsReady;
     int statusCode_ = 0;
     std::string lastResponse_;
+    std::vector<std::string> replyLines_;
     std::string errorMessage_;
     std::string dirResult_;
     std::int64_t sizeResult_ = 0;

@@ -349,7 +349,11 @@ void TCustomFtpCli::TransferStats()
 // ---------------------------------------------------------------- downloads
 
 void TCustomFtpCli::RetrCmd() { StartDownload(rqGet, FtpStep::Get, "RETR"); }
-void TCustomFtpCli::ListCmd() { StartDownload(rqDir, FtpStep::Dir, "LIST"); }
+void TCustomFtpCli::ListCmd()
+{
+    // Only the two listing commands: the word is never taken from elsewhere.
+    StartDownload(rqDir, FtpStep::Dir, ListCommand == "MLSD" ? "MLSD" : "LIST");
+}
 void TCustomFtpCli::NlstCmd() { StartDownload(rqLs, FtpStep::Ls, "NLST"); }
 
 // What one transfer knows of its progress and outcome, cleared before the next.

@@ -153,7 +153,7 @@ std::optional<ListingCache::Found> ListingCache::FindListingInCache(const std::s
 }
 
 bool ListingCache::StoreListingInCache(const std::string& host, std::int32_t port, const std::string& user,
-                                       const std::string& dir, const std::vector<std::string>& dl) {
+                                       const std::string& dir, const std::vector<std::string>& dl, bool mlsd) {
     refusedBytes_ = 0;
     if (!KeyFits(host, user, dir)) return false;
     ListingCacheRecord record{host, port, user, dir, {}, 0};
@@ -174,6 +174,10 @@ bool ListingCache::StoreListingInCache(const std::string& host, std::int32_t por
     QSaveFile listing(Q(temp_ + record.File));
     if (!listing.open(QIODevice::WriteOnly)) return false;
     listing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (mlsd) {
+        listing.write(MlsdListingMark.data(), qint64(MlsdListingMark.size()));
+        listing.write("\r\n", 2);
+    }
     for (const std::string& line : dl) {
         listing.write(line.data(), qint64(line.size()));
         listing.write("\r\n", 2);
@@ -275,11 +279,14 @@ void ListingCache::keepWithinLimit() {
     });
 }
 
-bool ListingCache::ReadListingFile(const std::string& file, std::vector<std::string>& dl) const {
+bool ListingCache::ReadListingFile(const std::string& file, std::vector<std::string>& dl, bool* mlsd) const {
     if (!IsSafeListingFileName(file)) return false;
     QFile listing(Q(temp_ + file));
     if (!listing.open(QIODevice::ReadOnly)) return false;
     dl = SplitLines(listing.readAll());
+    const bool marked = !dl.empty() && dl.front() == MlsdListingMark;
+    if (marked) dl.erase(dl.begin());
+    if (mlsd) *mlsd = marked;
     return true;
 }
 
@@ -288,7 +295,7 @@ std::optional<ListingCache::Found> ListingCache::LoadCachedListing(const std::st
                                                                    const std::string& dir,
                                                                    std::vector<std::string>& dl) {
     auto found = FindListingInCache(host, port, user, dir);
-    if (!found || !ReadListingFile(found->File, dl)) return std::nullopt;
+    if (!found || !ReadListingFile(found->File, dl, &found->Mlsd)) return std::nullopt;
     return found;
 }
 

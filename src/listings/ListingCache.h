@@ -51,6 +51,12 @@ QDateTime DateTimeFromStamp(double stamp);
 // foreign index are never used as paths otherwise.
 bool IsSafeListingFileName(std::string_view name);
 
+// The first line of a listing file that holds MLSD fact lines. No LIST line
+// starts with a NUL byte, and older files, which hold LIST lines only, never
+// have it: they read as before. (The record's padding bytes are not used as
+// a mark: older files left stale bytes there.)
+inline constexpr std::string_view MlsdListingMark{"\0KivFTP MLSD", 12};
+
 class ListingCache {
 public:
     // `applicationFolder` with or without its trailing separator; the cache
@@ -77,6 +83,7 @@ public:
     struct Found {
         std::string File;  // g_FileName
         double Stamp = 0;  // g_StartTime
+        bool Mlsd = false;  // the file holds MLSD fact lines
     };
 
     // The record of this key, if there is one. Keys longer than their record
@@ -88,11 +95,13 @@ public:
     // listing is not stored. Returns true when the lines and the record were
     // written.
     bool StoreListingInCache(const std::string& host, std::int32_t port, const std::string& user,
-                             const std::string& dir, const std::vector<std::string>& dl);
+                             const std::string& dir, const std::vector<std::string>& dl, bool mlsd = false);
 
     // Reads a listing file into `dl` (cleared first). False when it cannot be
     // opened; `dl` is then left as it was.
-    bool ReadListingFile(const std::string& file, std::vector<std::string>& dl) const;
+    // `mlsd`, when given, tells whether the file holds MLSD fact lines (the
+    // mark line itself is not put into `dl`).
+    bool ReadListingFile(const std::string& file, std::vector<std::string>& dl, bool* mlsd = nullptr) const;
 
     // The file part of trying the cache before a LIST: finds the key and reads
     // its lines into `dl`. Nothing when not cached or the file is unreadable.

@@ -20,9 +20,6 @@ void ListingReceiver::Start(int systemType) {
     dl_.clear();
     pending_.clear();
     ListBytes_ = 0;
-    // The guess made when data start is made once per listing, for the first
-    // line; it cannot join anything because the list is still empty.
-    join_ = systemType == WindowsSystem ? Join::None : Join::FirstLine;
 }
 
 void ListingReceiver::OnDisplayFile(std::string_view piece, bool lineEnded) {
@@ -38,35 +35,9 @@ void ListingReceiver::Finish() {
 }
 
 void ListingReceiver::DeliverLine(std::string_view line) {
-    if (systemType_ == WindowsSystem) {
-        // MS-DOS style: everything goes into one line; the parser finds the
-        // entry boundaries by their dates.
-        if (dl_.empty()) dl_.emplace_back(line);
-        else dl_.back().append(line);
-        return;
-    }
-    DeliverUnixLine(line);
-}
-
-void ListingReceiver::DeliverUnixLine(std::string_view line) {
-    if (join_ == Join::FirstLine) {
-        join_ = Join::None;
-        if (FieldStart(LastPiece, 8) == 0 || FieldStart(line, 8) == 0) join_ = Join::ToLast;
-    }
     LastPiece.assign(line);
-    if (join_ == Join::ToLast) {
-        const bool hadLines = !dl_.empty();
-        if (hadLines) dl_.back().append(line);
-        join_ = Join::None;
-        if (hadLines) return;
-    }
-    if (line.empty() || line.substr(0, 5) == "total") return;
-    if (!StartsUnixEntry(line) && !dl_.empty()) {
-        dl_.back().append(line);  // a continuation of the last line
-        return;
-    }
-    // A line this short is no whole entry: the next line completes it.
-    if (line.size() < 10) join_ = Join::ToLast;
+    // The summary line of "ls -l" is no entry.
+    if (systemType_ != WindowsSystem && line.substr(0, 5) == "total") return;
     dl_.emplace_back(line);
 }
 

@@ -2,9 +2,11 @@
 // Collects the text of one remote listing, as it arrives on the data
 // connection, into the raw listing lines (the engine's `dl`).
 //
-// The lines are put together from whole lines only: a read that ends inside a
-// line keeps the unfinished part until the rest arrives. So the lines, and the
-// entries parsed from them, are the same however the data are cut into reads.
+// Each line the server ended with a line end is a line of its own, in every
+// listing style: a line is never joined to the next. Only a read that ends
+// inside a line keeps the unfinished part until the rest arrives, so the
+// lines, and the entries parsed from them, are the same however the data are
+// cut into reads.
 //
 // Use: Start when the LIST request starts, OnDisplayFile for every piece the
 // client cut from a read of the data connection (CutListingPieces), Finish
@@ -22,8 +24,7 @@ public:
     // `dl` is the list the lines go to; it belongs to the caller.
     explicit ListingReceiver(std::vector<std::string>& dl) : dl_(dl) {}
 
-    // A listing request starts: empties `dl` and the reception state. The
-    // style (g_SystemType) decides how lines are put together.
+    // A listing request starts: empties `dl` and the reception state.
     void Start(int systemType);
 
     // One piece of text without line break characters, and whether a line
@@ -43,15 +44,7 @@ public:
 
 private:
     void DeliverLine(std::string_view line);
-    void DeliverUnixLine(std::string_view line);
 
-    // How the next UNIX line joins the lines before it.
-    enum class Join {
-        None,       // by the listing rules alone
-        ToLast,     // appended to the last line (the last one was too short)
-        FirstLine,  // a listing starts: its first line is judged by its fields
-    };
-    Join join_ = Join::None;
     std::vector<std::string>& dl_;
     std::string pending_;
     int systemType_ = 1;

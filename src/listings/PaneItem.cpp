@@ -20,13 +20,21 @@ std::string ReadColumn(std::string_view text, size_t from, size_t to) {
     return Trim(text.substr(from - 1, to - from + 1));
 }
 
+// The name column keeps the name's own leading blanks; only the padding
+// after it is dropped.
+std::string ReadNameColumn(std::string_view text) {
+    std::string_view name = text.substr(0, PaneColumns::NameRead);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    return std::string(name);
+}
+
 }  // namespace
 
 std::string PaneItemText(const PaneItem& item) {
     using namespace PaneColumns;
     std::string text;
     text.reserve(DescriptionPad + item.description.size());
-    AppendCut(text, TrimView(item.name), NameRead);
+    AppendCut(text, item.name, NameRead);
     PadTo(text, NameEnd);
     AppendCut(text, TrimView(item.size), SizeRead);
     PadTo(text, SizeEnd);
@@ -43,7 +51,7 @@ std::string PaneItemText(const PaneItem& item) {
 
 PaneItem ReadPaneItemText(std::string_view text, int kind) {
     PaneItem item;
-    item.name = ReadColumn(text, 1, 159);
+    item.name = ReadNameColumn(text);
     item.size = ReadColumn(text, 160, 179);
     item.date = ReadColumn(text, 180, 209);
     item.rights = ReadColumn(text, 210, 228);
@@ -52,7 +60,9 @@ PaneItem ReadPaneItemText(std::string_view text, int kind) {
     return item;
 }
 
-std::string PaneItemRawName(const PaneItem& item) { return Trim(item.name); }
+// A listed name is exactly the text after its date: " a" and "a " are names of
+// their own on the server, and acting on a trimmed one would miss the entry.
+std::string PaneItemRawName(const PaneItem& item) { return item.name; }
 std::string PaneItemSize(const PaneItem& item) { return Trim(item.size); }
 std::string PaneItemDate(const PaneItem& item) { return Trim(item.date); }
 std::string PaneItemRights(const PaneItem& item) { return Trim(item.rights); }
@@ -65,8 +75,12 @@ bool IsLinkEntry(const PaneItem& item, int systemType) {
 }
 
 std::string LinkOwnName(std::string_view nameText) {
-    const size_t arrow = nameText.find("->");
-    return Trim(arrow == std::string_view::npos ? nameText : nameText.substr(0, arrow));
+    // "name -> target": the own name is the text before the arrow and its one
+    // blank, blanks of the name itself kept.
+    const size_t arrow = nameText.find(" -> ");
+    if (arrow != std::string_view::npos) return std::string(nameText.substr(0, arrow));
+    const size_t bare = nameText.find("->");
+    return Trim(bare == std::string_view::npos ? nameText : nameText.substr(0, bare));
 }
 
 std::string PaneItemName(const PaneItem& item, int pane, int systemType) {

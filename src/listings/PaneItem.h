@@ -43,9 +43,9 @@ std::string PaneItemText(const PaneItem& item);
 // Reads a fixed-column text line back by its columns (each trimmed).
 PaneItem ReadPaneItemText(std::string_view text, int kind);
 
-// Column readings of an entry: the field trimmed. For fields that fit their
-// column this is exactly what the column of PaneItemText reads; longer fields
-// are given whole (the name acted on is always the whole listed name).
+// Column readings of an entry: the field trimmed, except the name, which is
+// given exactly as listed, blanks included. Longer fields are given whole
+// (the name acted on is always the whole listed name).
 std::string PaneItemRawName(const PaneItem& item);
 std::string PaneItemSize(const PaneItem& item);
 std::string PaneItemDate(const PaneItem& item);
@@ -61,7 +61,8 @@ std::string PaneItemName(const PaneItem& item, int pane, int systemType);
 // its rights). The one rule for links everywhere: naming, entering, the icon.
 bool IsLinkEntry(const PaneItem& item, int systemType);
 
-// The text before "->" of a link's name text, trimmed; the whole name otherwise.
+// The text before " -> " of a link's name text (the name's own blanks kept);
+// the whole name otherwise.
 std::string LinkOwnName(std::string_view nameText);
 
 // A listed name is only data from the server. True when it can safely be used

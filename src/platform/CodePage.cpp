@@ -171,3 +171,43 @@ QString decodeFileName(const std::string& name)
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool isUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8SequenceLength(text, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string localFileNameOf(const std::string& remoteName)
+{
+    if (isUtf8(remoteName))
+        return remoteName;
+    return decodeFileName(remoteName).toUtf8().toStdString();
+}
+
+std::optional<std::string> cp1252BytesOf(const std::string& utf8)
+{
+    iconv_t cd = iconv_open(kFallbackCodePage, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    std::string out(utf8.size(), '\0');  // never longer than its UTF-8 form
+    char* source = const_cast<char*>(utf8.data());
+    std::size_t left = utf8.size();
+    char* target = out.data();
+    std::size_t room = out.size();
+    const std::size_t result = iconv(cd, &source, &left, &target, &room);
+    iconv_close(cd);
+    if (result == static_cast<std::size_t>(-1) || left != 0)
+        return std::nullopt;
+    out.resize(out.size() - room);
+    return out;
+}
+
+}  // namespace platform

@@ -4,6 +4,7 @@
 // this platform, but servers and old disks still hand out 8-bit names.
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -19,5 +20,15 @@ QString decodeCharSetText(const std::string& text, std::uint8_t charSet);
 // Decodes a remote or local file name: UTF-8 where the bytes are UTF-8, each
 // other byte as CP1252.
 QString decodeFileName(const std::string& name);
+
+// True when every byte of the text belongs to a valid UTF-8 sequence.
+bool isUtf8(const std::string& text);
+
+// A remote name as the name of a local file, which is UTF-8 here: a UTF-8
+// name stays as it is; other bytes are read as CP1252, as they are shown.
+std::string localFileNameOf(const std::string& remoteName);
+
+// The CP1252 bytes of a UTF-8 text; nothing when a character has none there.
+std::optional<std::string> cp1252BytesOf(const std::string& utf8);
 
 }  // namespace platform

@@ -108,7 +108,8 @@ TEST_F(CliList, ListsTheFolderSortedWithTabSeparatedFields)
     EXPECT_EQ(column(table, 4), (std::vector<std::string>{"0", "0", "2", "4", "10"}));
     EXPECT_EQ(table[3][1], "5");
     EXPECT_EQ(table[3][3], "-rw-r--r--");
-    EXPECT_EQ(table[1][3].substr(0, 1), "l");
+    // pyftpdlib's MLSD reports a link to a folder as the folder itself.
+    EXPECT_EQ(table[1][3], "drwxr-xr-x");
     EXPECT_FALSE(table[3][2].empty()) << "the date as listed";
 
     const CliRun sub = run({"-q", "--ls", QString("ftp://user:pass@127.0.0.1:%1/sub/").arg(server->port())});

@@ -80,7 +80,7 @@ TEST_F(NavLive, StartFolderIsEnteredListedAndShown)
 {
     login("/docs");
     // "If available" asks for TLS first; this server has none.
-    EXPECT_EQ(verbs(commandsSince(0)), "AUTH USER PASS SYST CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(0)), "AUTH USER PASS FEAT OPTS OPTS SYST CWD PWD PASV MLSD");
     EXPECT_EQ(s->g_RemoteDir, "/docs");
     EXPECT_EQ(names(), (std::vector<std::string>{"deeper", "guide.txt"}));
     EXPECT_EQ(s->RemotePane.PaneItemKind(0), 0);
@@ -94,7 +94,7 @@ TEST_F(NavLive, RefusedStartFolderShowsTheFolderPwdReports)
 {
     login("/missing");
     // "If available" asks for TLS first; this server has none.
-    EXPECT_EQ(verbs(commandsSince(0)), "AUTH USER PASS SYST CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(0)), "AUTH USER PASS FEAT OPTS OPTS SYST CWD PWD PASV MLSD");
     EXPECT_EQ(s->g_RemoteDir, "/");
     EXPECT_EQ(names(), (std::vector<std::string>{"docs", "linked", "a.txt", "b c.zip"}));
     EXPECT_TRUE(ui.messagesShown.empty()) << "no error dialog";
@@ -108,7 +108,7 @@ TEST_F(NavLive, CachedFolderSendsNothingAndRefreshListsAgain)
     std::size_t mark = ui.logLines.size();
     s->RemoteEntryDoubleClick(s->RemotePane.indexOfName("docs"));
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV MLSD");
 
     mark = ui.logLines.size();
     s->v_FTPCdUp();
@@ -123,7 +123,7 @@ TEST_F(NavLive, CachedFolderSendsNothingAndRefreshListsAgain)
     mark = ui.logLines.size();
     s->v_FTPList();
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "PASV MLSD");
     EXPECT_FALSE(cacheLineSince(mark));
     EXPECT_GE(s->RemotePane.indexOfName("new.txt"), 0);
 
@@ -132,7 +132,7 @@ TEST_F(NavLive, CachedFolderSendsNothingAndRefreshListsAgain)
     mark = ui.logLines.size();
     s->v_FTPCwd("docs");
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "CWD PWD PASV MLSD");
 }
 
 TEST_F(NavLive, TypeAIsSentOnlyWhenTheTypeIsBinary)
@@ -144,16 +144,20 @@ TEST_F(NavLive, TypeAIsSentOnlyWhenTheTypeIsBinary)
     s->v_FTPList();
     ASSERT_TRUE(waitResting()) << sessionFile();
     EXPECT_EQ(commandsSince(mark).front(), "TYPE A");
-    EXPECT_EQ(verbs(commandsSince(mark)), "TYPE PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "TYPE PASV MLSD");
     mark = ui.logLines.size();
     s->v_FTPList();
     ASSERT_TRUE(waitResting()) << sessionFile();
-    EXPECT_EQ(verbs(commandsSince(mark)), "PASV LIST");
+    EXPECT_EQ(verbs(commandsSince(mark)), "PASV MLSD");
 }
 
 TEST_F(NavLive, LinkToAFolderIsEnteredByItsOwnName)
 {
     login();
+    // pyftpdlib's MLSD shows a link as the folder it points to; its LIST
+    // line shows the link itself.
+    s->ChooseSystemType(kiv::UnixSystem);
+    ASSERT_TRUE(waitResting()) << sessionFile();
     const int link = s->RemotePane.indexOfName("linked");
     ASSERT_GE(link, 0);
     EXPECT_EQ(s->RemotePane.PaneItemRawName(link), "linked -> docs");

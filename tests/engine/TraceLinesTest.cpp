@@ -26,6 +26,8 @@ TEST(EngineTraceLines, EveryRowHasItsExactShape)
         {TraceId::v_FTPPass, ".call v_FTPPass  StatusCode=550 gc=1 gs=5"},
         {TraceId::v_FTPCheckLogin, ".call v_FTPCheckLogin  StatusCode=550 gc=1 gs=5"},
         {TraceId::v_FTPCheckSyst, ".log SYST=\"a b\""},
+        {TraceId::v_FTPFeat, ".call v_FTPFeat  gc=1 gs=5"},
+        {TraceId::v_FTPCheckFeat, ".log FEAT=\"a b\""},
         {TraceId::v_FTPPwd, ".call v_FTPPwd  gc=1 gs=5"},
         {TraceId::v_FTPPWDCOmplete, ".call v_FTPPWDCOmplete  gc=1 gs=5"},
         {TraceId::v_FTPCwd, ".call v_FTPCwd - a b gc=1 gs=5"},

@@ -362,7 +362,7 @@ TEST_F(TransferLive, DeleteFileAndEmptyFolderThenListOnce)
     const int dele = position("Command : DELE f.txt", static_cast<int>(before));
     ASSERT_GE(rmd, 0);
     EXPECT_LT(rmd, dele);
-    EXPECT_GE(position("Command : LIST", dele), 0);
+    EXPECT_GE(position("Command : MLSD", dele), 0);
     EXPECT_EQ(s->ListBytes, 0) << "the listing that followed reset the counter";
     EXPECT_FALSE(exists(root.file("f.txt")));
     EXPECT_FALSE(exists(root.file("d")));
@@ -381,7 +381,7 @@ TEST_F(TransferLive, RefusedRmdIsRetriedRecursively)
     ASSERT_GE(rmd, 0);
     EXPECT_GT(position("Command : RMD -r full", rmd), rmd);
     // pyftpdlib knows no "RMD -r": nothing was removed, so nothing is listed.
-    EXPECT_LT(position("Command : LIST", rmd), 0);
+    EXPECT_LT(position("Command : MLSD", rmd), 0);
     EXPECT_TRUE(exists(root.file("full/inner")));
 }
 
@@ -419,7 +419,7 @@ TEST_F(TransferLive, MakeFolderListsAfterwardsEvenWhenRefused)
     ASSERT_TRUE(waitIdle()) << sessionFile();
     const int mkd = position("Command : MKD newdir", static_cast<int>(before));
     ASSERT_GE(mkd, 0);
-    EXPECT_GE(position("Command : LIST", mkd), 0);
+    EXPECT_GE(position("Command : MLSD", mkd), 0);
 }
 
 TEST_F(TransferLive, RawAndUserCommandsAreSentUnchanged)

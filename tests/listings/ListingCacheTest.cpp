@@ -153,10 +153,10 @@ TEST(ListingCache, DamagedIndexFilesNeverStopTheCache) {
 TEST(ListingCache, CachedLinesReparseInTheOtherStyle) {
     ScratchDir app;
     ListingCache cache(app.path());
-    // A MS-DOS listing received as UNIX style is one joined line either way.
+    // A MS-DOS listing received as UNIX style keeps one line per entry.
     const auto dl = kivtest::receiveWhole(kivtest::readFile(kivtest::testsPath("data/listings/windows_iis.txt")),
                                           UnixSystem);
-    ASSERT_EQ(dl.size(), 1u);
+    ASSERT_EQ(dl.size(), 9u);
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/win", dl));
     std::vector<std::string> cached;
     ASSERT_TRUE(cache.LoadCachedListing("h", 21, "u", "/win", cached));
@@ -164,6 +164,57 @@ TEST(ListingCache, CachedLinesReparseInTheOtherStyle) {
     EXPECT_EQ(kivtest::describeAll(ParseListing(cached, WindowsSystem, {})),
               kivtest::describeAll(
                   kivtest::readExpectedEntries(kivtest::testsPath("data/listings/windows_iis.expected"))));
+}
+
+TEST(ListingCache, MlsdListingsAreMarkedInsideTheirOwnFile) {
+    ScratchDir app;
+    ListingCache cache(app.path());
+    const std::vector<std::string> facts = {"type=dir;modify=20240105101500; pub",
+                                            "type=file;size=5;modify=20240105101500; a.txt"};
+    ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/m", facts, true));
+    const auto found = cache.FindListingInCache("h", 21, "u", "/m");
+    ASSERT_TRUE(found);
+    const std::string file = kivtest::readFile(cache.tempFolder() + found->File);
+    EXPECT_EQ(file, std::string(MlsdListingMark) + "\r\n" + facts[0] + "\r\n" + facts[1] + "\r\n");
+    std::vector<std::string> dl;
+    const auto loaded = cache.LoadCachedListing("h", 21, "u", "/m", dl);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->Mlsd);
+    EXPECT_EQ(dl, facts);  // the mark is no line of the listing
+
+    // The record itself is the same as for a LIST listing: nothing is kept in
+    // its padding, whose bytes older versions left stale.
+    const std::string index = kivtest::readFile(cache.dirsCachePath());
+    ASSERT_EQ(index.size(), 520u);
+    EXPECT_EQ(index.substr(197, 3), std::string(3, '\0'));
+    EXPECT_EQ(index.substr(506, 6), std::string(6, '\0'));
+
+    // Stored again as LIST lines, the mark goes.
+    ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/m", kLines));
+    const auto again = cache.LoadCachedListing("h", 21, "u", "/m", dl);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->Mlsd);
+    EXPECT_EQ(dl, kLines);
+}
+
+TEST(ListingCache, OlderFilesWithStalePaddingStillReadAsListLines) {
+    ScratchDir app;
+    ListingCache cache(app.path());
+    ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/old", kLines));
+    // An older version's record: stale bytes in both padding fields.
+    std::string index = kivtest::readFile(cache.dirsCachePath());
+    for (size_t i = 197; i < 200; ++i) index[i] = char(0xA5);
+    for (size_t i = 506; i < 512; ++i) index[i] = char(0x01);
+    {
+        QFile f(QString::fromStdString(cache.dirsCachePath()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(index.data(), qint64(index.size()));
+    }
+    std::vector<std::string> dl;
+    const auto loaded = cache.LoadCachedListing("h", 21, "u", "/old", dl);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->Mlsd);
+    EXPECT_EQ(dl, kLines);
 }
 
 TEST(ListingCache, FoldersTooLongForTheRecordAreNotCached) {

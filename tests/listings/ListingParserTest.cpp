@@ -80,7 +80,7 @@ TEST(ListingParser, RemoteMasksFilterDirectoriesAndFilesApart) {
     EXPECT_EQ(items[1].name, "A.TXT");
 }
 
-TEST(ListingParser, WindowsNamesEndAtGluedDatesOrAfterTenWords) {
+TEST(ListingParser, WindowsNamesEndAtGluedDatesOfTheOlderOneLineForm) {
     struct Row {
         const char* line;
         std::vector<std::string> names;
@@ -93,8 +93,8 @@ TEST(ListingParser, WindowsNamesEndAtGluedDatesOrAfterTenWords) {
         {"05-17-24  08:00AM       <DIR>          old-01-02-0305-18-24  09:00PM  7 x.txt", {"old-01-02-03", "x.txt"}},
         // A listing cut off inside the next entry still ends the name at its date.
         {"01-23-01  10:15AM       <DIR>          My Docs01-24-01  09:00PM", {"My Docs"}},
-        // At most ten words; the rest is read as the start of another entry.
-        {"01-01-01  01:00AM  1 w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11", {"w1 w2 w3 w4 w5 w6 w7 w8 w9 w10"}},
+        // A line of one entry keeps a name of any number of words.
+        {"01-01-01  01:00AM  1 w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11", {"w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11"}},
         {"01-01-01  01:00AM  1 a  b   c", {"a  b   c"}},  // inner spacing kept
         {"01-01-01  01:00AM  1", {}},                     // no name
         {"", {}},
@@ -110,7 +110,7 @@ TEST(ListingParser, WindowsExampleFromTwoLines) {
     const std::string data = "01-23-01  10:15AM       <DIR>          My Docs\r\n"
                              "01-24-01  09:00PM                 1234 a b.txt\r\n";
     const auto dl = kivtest::receiveWhole(data, WindowsSystem);
-    ASSERT_EQ(dl.size(), 1u);  // the style joins everything into one line
+    ASSERT_EQ(dl.size(), 2u);  // each line stays a line of its own
     const auto items = ParseWindowsListing(dl, {});
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(kivtest::describe(items[0]), "0 [My Docs] [<DIR>] [01-23-01 10:15AM] []");
@@ -147,7 +147,11 @@ TEST(ListingParser, AnyBytesNeverCrashOrHang) {
                                                while (s.size() < (1u << 20)) s += "01-02-03 ";
                                                return s;
                                            }()};
-    EXPECT_EQ(ParseUnixListing({huge[0]}, {}).at(0).name.size(), huge[0].size());
+    // One word is no entry: the whole line is reported, not shown.
+    EXPECT_TRUE(ParseUnixListing({huge[0]}, {}).empty());
+    EXPECT_EQ(ReadListing({huge[0]}, UnixSystem, {}).unreadable.at(0).size(), huge[0].size());
+    // A line that starts like an entry but has too few words keeps the whole line.
+    EXPECT_EQ(ParseUnixListing({huge[2]}, {}).at(0).name.size(), huge[2].size());
     for (int style : {UnixSystem, WindowsSystem}) ParseListing(huge, style, {});
 }
 

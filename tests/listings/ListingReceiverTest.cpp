@@ -77,7 +77,7 @@ TEST(ListingReception, OneLinePerReadKeepsEveryEntryOfAnEightColumnListing) {
     EXPECT_EQ(dl.size(), 14u);  // 15 lines less the "total" line
 }
 
-TEST(ListingReception, UnixLinesAreJoinedByTheListingRules) {
+TEST(ListingReception, EndedLinesAreNeverJoined) {
     struct Row {
         const char* what;
         std::string data;
@@ -85,25 +85,28 @@ TEST(ListingReception, UnixLinesAreJoinedByTheListingRules) {
     } rows[] = {
         {"a line cut inside the name arrives whole",
          "-rw-r--r-- 1 u g 5 Jan  5  2000 fi", {}},  // completed below
-        {"a short line is completed by the next one",
+        {"a short line stays apart from the next one",
          "-rw-r\r\n--r-- 1 u g 5 Jan  5  2000 x\r\n-rw-r--r-- 1 u g 5 Jan  5  2000 y\r\n",
-         {"-rw-r--r-- 1 u g 5 Jan  5  2000 x", "-rw-r--r-- 1 u g 5 Jan  5  2000 y"}},
-        {"a line of another kind continues the last line",
+         {"-rw-r", "--r-- 1 u g 5 Jan  5  2000 x", "-rw-r--r-- 1 u g 5 Jan  5  2000 y"}},
+        {"a line of another kind is not glued onto the last line",
          "drwxr-xr-x 2 u g 4096 Jan  5 10:15 long\r\n name\r\n",
-         {"drwxr-xr-x 2 u g 4096 Jan  5 10:15 long name"}},
+         {"drwxr-xr-x 2 u g 4096 Jan  5 10:15 long", " name"}},
         {"total lines are dropped", "total 0\r\n", {}},
         {"blank lines between lines vanish", "\r\n\r\n-rw-r--r-- 1 u g 5 Jan  5  2000 a\n\n\r\r\n",
          {"-rw-r--r-- 1 u g 5 Jan  5  2000 a"}},
         {"a device line is an entry of its own, not the tail of the one before",
          "-rw-r--r-- 1 u g 5 Jan  5  2000 a\r\ncrw-rw-rw- 1 root root 1, 3 Jan  5  2000 null\r\n",
          {"-rw-r--r-- 1 u g 5 Jan  5  2000 a", "crw-rw-rw- 1 root root 1, 3 Jan  5  2000 null"}},
-        {"the first line is kept whatever it starts with", "hello\r\nworld\r\n", {"helloworld"}},
+        {"the first line is kept whatever it starts with", "hello\r\nworld\r\n", {"hello", "world"}},
+        {"MS-DOS lines keep their boundaries too", "01-23-01  10:15AM  <DIR>  a\r\n01-24-01  09:00PM  1 b\r\n",
+         {"01-23-01  10:15AM  <DIR>  a", "01-24-01  09:00PM  1 b"}},
     };
     rows[0].data += "le.txt\r\n";
     rows[0].lines = {"-rw-r--r-- 1 u g 5 Jan  5  2000 file.txt"};
     for (const Row& r : rows) {
         EXPECT_EQ(kivtest::receiveWhole(r.data, UnixSystem), r.lines) << r.what;
     }
+    EXPECT_EQ(kivtest::receiveWhole(rows[7].data, WindowsSystem), rows[7].lines);
     EXPECT_TRUE(ParseUnixListing(kivtest::receiveWhole("total 0\r\n", UnixSystem), {}).empty());
 }
 

@@ -10,7 +10,9 @@ The script (JSON, --script FILE) says what to do on connect and per command:
    "default": [actions]}
 
 A rule matches when the command line starts with "match" (case-insensitive);
-the first matching rule wins; a rule with "once" is dropped after use.
+the first matching rule wins; a rule with "once" is dropped after use. A rule
+with "if_flag": name matches only once an action has set that flag in the
+session, one with "unless_flag": name only before.
 Actions (run in order):
   {"send": text}            send text as is (include "\\r\\n" yourself)
   {"bytewise": text}        send text one byte per packet
@@ -33,6 +35,8 @@ Actions (run in order):
   {"data_endless": text}    send text on the data connection until the peer
                             closes it (an endless listing)
 A data action whose peer has gone ends quietly; the next actions still run.
+  {"set_flag": name}        set a flag of this session (see "if_flag")
+  {"data_send_hex": hex}    send the bytes written in hex on the data connection
   {"stranger_send": text, "from": addr}
                             from the local address addr, connect to the PORT
                             address first, send text and close: a third party
@@ -60,6 +64,7 @@ class Session:
         self.port_addr = None
         self.data = None
         self.open = True
+        self.flags = set()
 
     def run_actions(self, actions):
         for a in actions:
@@ -146,6 +151,10 @@ class Session:
                 pass
             time.sleep(0.2)
             stranger.close()
+        elif "set_flag" in a:
+            self.flags.add(a["set_flag"])
+        elif "data_send_hex" in a:
+            self.data.sendall(bytes.fromhex(a["data_send_hex"]))
         elif "data_close" in a:
             if self.data:
                 self.data.close()
@@ -164,11 +173,16 @@ class Session:
 
     def command(self, line):
         out("CMD " + line)
+        out("CMDHEX " + line.encode("latin-1").hex())
         upper = line.upper()
         if upper.startswith("PORT "):
             nums = [int(x) for x in line[5:].split(",")]
             self.port_addr = ("%d.%d.%d.%d" % tuple(nums[:4]), nums[4] * 256 + nums[5])
         for rule in self.rules:
+            if "if_flag" in rule and rule["if_flag"] not in self.flags:
+                continue
+            if "unless_flag" in rule and rule["unless_flag"] in self.flags:
+                continue
             if upper.startswith(rule["match"].upper()):
                 if rule.get("once"):
                     self.rules.remove(rule)

@@ -98,12 +98,17 @@ TEST(FolderInfo, CountsAndUnits)
         EXPECT_EQ(SizeText(r.bytes, text), r.shown);
 }
 
+// The lines of a listing file as the client hands them on: without their
+// line-end bytes (CR LF or LF).
 std::vector<std::string> linesOf(const std::string& file)
 {
     std::vector<std::string> out;
     std::istringstream in(kivtest::readFile(kivtest::testsPath(file)));
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         out.push_back(line);
+    }
     return out;
 }
 

@@ -400,6 +400,10 @@ constexpr Text kTexts[] = {
     {4103, "Reply time-out"},
     {4104, "seconds, 0 = never"},
     {4105, "%s did not greet and log in within %s s"},
+    // Remote listings
+    {4300, "Listing line not read:"},
+    {4301, "more listing lines not read:"},
+    {4302, "listing lines not read"},
     // ---- the keyring ----
     {4500, "Site passwords moved into the desktop's keyring:"},  // + count
     {4501, "A site password stayed in bookmarks.dat; the keyring did not take it:"},  // + site and reason

@@ -403,6 +403,10 @@ constexpr Text kTexts[] = {
     {4103, "Antwortzeit"},
     {4104, "Sekunden, 0 = unbegrenzt"},
     {4105, "%s hat Begrüßung und Anmeldung nicht in %s s abgeschlossen"},
+    // Remote listings
+    {4300, "Listenzeile nicht gelesen:"},
+    {4301, "weitere Listenzeilen nicht gelesen:"},
+    {4302, "Listenzeilen nicht gelesen"},
     // ---- the keyring ----
     {4500, "Kennwörter der Server in den Schlüsselbund des Desktops verschoben:"},
     {4501, "Ein Kennwort blieb in bookmarks.dat; der Schlüsselbund nahm es nicht an:"},
