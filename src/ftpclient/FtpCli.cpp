@@ -316,7 +316,7 @@ void TCustomFtpCli::SendCommand(const std::string& Cmd)
     if (OnCommand)
         OnCommand(this, cmd);
     TriggerDisplay("> " + cmd);
-    replyLines_.clear();
+    replyText_.clear();
     if (controlSocket_->State() == wsConnected) {
         controlSocket_->SendStr(cmd + "\r\n");
         WatchReply();
@@ -685,7 +685,7 @@ bool TCustomFtpCli::HandleReplyLine(std::uint16_t error)
         BannerAccepted(error);
         return true;
     case fsWaitingResponse:
-        replyLines_.push_back(lastResponse_);
+        replyText_.push_back(lastResponse_);
         if (!number.isFinal())
             return true;
         statusCode_ = number.code;

@@ -119,7 +119,7 @@ public:
     const std::string& LastResponse() const { return lastResponse_; }
     // Every line of the last reply, its continuation lines first (a FEAT
     // reply lists the features there).
-    const std::vector<std::string>& ReplyLines() const { return replyLines_; }
+    const std::vector<std::string>& ReplyLines() const { return replyText_; }
     const std::string& ErrorMessage() const { return errorMessage_; }
     const std::string& DirResult() const { return dirResult_; }
     std::int64_t SizeResult() const { return sizeResult_; }
@@ -426,7 +426,7 @@ private:
     TFtpState state_ = fsReady;
     int statusCode_ = 0;
     std::string lastResponse_;
-    std::vector<std::string> replyLines_;
+    std::vector<std::string> replyText_;
     std::string errorMessage_;
     std::string dirResult_;
     std::int64_t sizeResult_ = 0;
