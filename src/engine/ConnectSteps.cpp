@@ -17,6 +17,7 @@ namespace engine {
 void Session::ConnectToSite(const SiteConnection& site)
 {
     LogLine("Status : 220 Connecting to " + site.label);
+    UserConnects();
     g_ConnectAttempts = 0;
     addressPassword_.reset();
     prefs_.SetNumber("TimeOut", 5000);
@@ -32,6 +33,7 @@ void Session::ConnectToSite(const SiteConnection& site)
 
 void Session::ConnectCurrent()
 {
+    UserConnects();
     g_ConnectAttempts = 0;
     addressPassword_.reset();
     v_Connect();
@@ -71,6 +73,7 @@ void Session::ftp_connect()
     if (g_Status != gsIdle)
         return;
     SetStatus(gsConnecting);
+    lastRequestError_ = 0;
     RefusedFolder.clear();
     PushStep("User");
     SetStatusText(GetText(300));
@@ -131,16 +134,14 @@ void Session::v_FTPCheckLogin()
     if (!g_Connected)
         return;
     if (ftp_.StatusCode() == 230) {
+        sessionUp_ = true;
         g_UseListCache = true;
         PushStep("SYST");
         v_FTPNext();
         return;
     }
-    LogLine("Fatal : " + GetText(323) + prefs_.Text("Host Name"));
-    if (prefs_.Number("Connection Retries") > g_ConnectAttempts) {
-        ++g_ConnectAttempts;
+    if (RetryAfterRefusedLogin(ftp_.StatusCode()))
         PushStep("Connect");
-    }
     ftp_Disconnect();
 }
 
@@ -161,6 +162,11 @@ void Session::v_FTPCheckSyst()
     const std::string system = platform::LowerCase(reply.size() > 4 ? reply.substr(4, 7) : std::string());
     g_SystemType = system == "windows" ? 2 : 1;
     Trace(TraceId::v_FTPCheckSyst, {.text = system});
+    if (reconnecting_) {
+        ContinueAfterReconnect();
+        v_FTPNext();
+        return;
+    }
     const std::string remoteDir = prefs_.Text("Remote Dir");
     PushStep(remoteDir.empty() ? std::string("PWD") : "LCWD " + remoteDir);
     const std::string localDir = prefs_.Text("Local Dir");
@@ -188,10 +194,7 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
         g_Connected = false;
         if (g_Status == gsDownload)
             ui_.FocusLocalAndRefresh();
-        if (!TransferQueue.empty()) {
-            TransferQueue.clear();
-            ui_.QueueViewChanged();
-        }
+        OnSessionDropped(g_Status == gsDownload || g_Status == gsUpload);
         RefreshCommands();
         return;
     }
@@ -202,8 +205,7 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
     // second "Connect" while that stale "User" still waits in the queue.
     if (origin == ClosedReport::ByClient)
         return;
-    LogLine("Fatal : " + GetText(323) + " " + prefs_.Text("Host Name"));
-    if (prefs_.Number("Connection Retries") > g_ConnectAttempts) {
+    if (RetryFailedOpen()) {
         ++g_ConnectAttempts;
         SetStatus(gsIdle);
         ClearRemotePane();
@@ -217,6 +219,8 @@ void Session::ResetSession()
 {
     // A retry waiting for its pause belongs to the session that ends here.
     retryTimer_.reset();
+    StopReconnecting();
+    sessionUp_ = false;
     noProgressAttempts_ = 0;
     if (g_Status != gsIdle)
         ftp_.SynchronizeAbort();
@@ -240,6 +244,7 @@ void Session::ftp_Disconnect()
     Trace(TraceId::ftp_DisconnectEnd);
     SetStatus(gsDisconnecting);
     g_Connected = false;
+    sessionUp_ = false;
     PushStep("CheckConnect");
     SetStatusText(GetText(324));
     ClearRemotePane();
@@ -252,6 +257,7 @@ void Session::ClearRemotePane()
     RemotePane.clear();
     FolderBox.Clear();
     ui_.ClearRemotePane();
+    SetRemotePaneStale(false);
 }
 
 void Session::SetLocalFolderBox(const std::string& folder)

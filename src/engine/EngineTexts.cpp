@@ -46,6 +46,20 @@ std::string PlaceholderText(int number)
         {3209, "Gave up on %s after %s attempts that moved nothing: %s"},
         {3210, "%s: the server ended the transfer with: %s"},
         {3212, "%s does not match the server's file: %s bytes arrived, the server has %s"},
+        {4250, "Could not connect to %s: the connection was refused"},
+        {4251, "Could not connect to %s: the connection timed out"},
+        {4252, "Could not connect to %s: the name was not found"},
+        {4253, "Could not log in to %s: the server answered %s"},
+        {4254, "Could not connect to %s: %s"},
+        {4255, "The connection to %s was lost"},
+        {4256, "%s is incomplete: the connection was lost. F5 resumes it"},
+        {4257, "Reconnecting to %s in %s s (attempt %s of %s)"},
+        {4258, "Could not reconnect to %s; attempts made: %s"},
+        {4259, "%s of %s transfers failed: %s"},
+        {4260, "The server refused the command: %s"},
+        {4261, "%s failed: %s"},
+        {4262, "%s failed"},
+        {4263, "Reconnected to %s; the queue goes on"},
     };
     auto it = texts.find(number);
     return it == texts.end() ? std::string("text ") + std::to_string(number) : it->second;

@@ -1,14 +1,19 @@
 // The FTP client's events as the engine sees them: the end of a request drives
 // the step queue, display lines feed the log, and the connection events follow
 // the session. Most others only leave a trace line.
+#include "engine/FailureTexts.h"
 #include "engine/Session.h"
 
 namespace engine {
 
-void Session::FTPRequestDone(int /*rqType*/, int /*error*/)
+void Session::FTPRequestDone(int /*rqType*/, int error)
 {
     // Failures are judged by the check step that the handler pushed, from StatusCode.
     Trace(TraceId::OnRequestDone);
+    if (error >= 10000)
+        lastRequestError_ = error;  // a socket's or resolver's error names the cause
+    if (g_Status == gsUserCommand && ftp_.StatusCode() >= 400)
+        ReportError(TextWith(failure_text::CommandRefused, {ftp_.LastResponse()}));
     ScheduleRestCheck();
     v_FTPNext();
 }
@@ -28,6 +33,8 @@ void Session::FTPResponse()
 {
     Trace(TraceId::OnResponse);
     NoteActivity();
+    if (g_Status == gsUserCommand)
+        NoteCommandReplyLine(ftp_.LastResponse());
 }
 
 void Session::FTPStateChange()

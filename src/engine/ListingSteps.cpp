@@ -166,6 +166,7 @@ void Session::ShowListing(kiv::PaneModel parsed)
     ResetIndexState();
     FolderBox.Update(g_RemoteDir);
     RemotePane = std::move(parsed);
+    SetRemotePaneStale(false);
     const kiv::TextWidthFunction width = NameTextWidth ? NameTextWidth : [](const std::string& name) {
         return static_cast<int>(name.size()) * AverageCharWidth;
     };

@@ -46,6 +46,7 @@ inline constexpr std::array kTextRanges{
     TextRange{900, 908, "folder information"},
     TextRange{950, 950, "browser window"},
     TextRange{1000, 1005, "delete, transfer and viewer texts"},
+    TextRange{4250, 4263, "connection failures, lost connections and failure reports"},
 };
 
 // The five top-level menus of the main window; their captions come from these

@@ -164,6 +164,8 @@ void Shell::createWindows()
     session_ = std::make_unique<engine::Session>(*link_, *ui_, *prefAdapter_,
                                                  [](int n) { return language::GetText(n); });
     link_->Attach(session_.get());
+    // The window picks a dropped session up again ("Reconnect").
+    session_->SetReconnectAllowed(true);
     ui_->attach(*session_);
     workspace::MainWindowHooks hooks;
     hooks.closeQuery = [this] { return CloseQuery(); };
@@ -497,6 +499,7 @@ void Shell::Shutdown()
     engine::Session& s = *session_;
     preferences::Preferences& p = prefs();
     s.StopKeepAlive();
+    s.SetReconnectAllowed(false);
     started_ = false;
     if (s.g_Connected)
         s.ftp_Disconnect();

@@ -367,6 +367,20 @@ constexpr Text kTexts[] = {
     {3703, "Web pages"},
     {3704, "local pages here; web pages in the desktop's browser"},
     {3705, "QtWebEngine does not run as root with its sandbox on"},
+    {4250, "Could not connect to %s: the connection was refused"},
+    {4251, "Could not connect to %s: the connection timed out"},
+    {4252, "Could not connect to %s: the name was not found"},
+    {4253, "Could not log in to %s: the server answered %s"},
+    {4254, "Could not connect to %s: %s"},
+    {4255, "The connection to %s was lost"},
+    {4256, "%s is incomplete: the connection was lost. F5 resumes it"},
+    {4257, "Reconnecting to %s in %s s (attempt %s of %s)"},
+    {4258, "Could not reconnect to %s; attempts made: %s"},
+    {4259, "%s of %s transfers failed: %s"},
+    {4260, "The server refused the command: %s"},
+    {4261, "%s failed: %s"},
+    {4262, "%s failed"},
+    {4263, "Reconnected to %s; the queue goes on"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 

@@ -370,6 +370,20 @@ constexpr Text kTexts[] = {
     {3703, "Webseiten"},
     {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
     {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
+    {4250, "Keine Verbindung zu %s: die Verbindung wurde abgewiesen"},
+    {4251, "Keine Verbindung zu %s: Zeitüberschreitung"},
+    {4252, "Keine Verbindung zu %s: der Name wurde nicht gefunden"},
+    {4253, "Anmeldung bei %s fehlgeschlagen: der Server antwortete %s"},
+    {4254, "Keine Verbindung zu %s: %s"},
+    {4255, "Die Verbindung zu %s ist abgebrochen"},
+    {4256, "%s ist unvollständig: die Verbindung ist abgebrochen. F5 setzt die Übertragung fort"},
+    {4257, "Neue Verbindung zu %s in %s s (Versuch %s von %s)"},
+    {4258, "Keine neue Verbindung zu %s; Versuche: %s"},
+    {4259, "%s von %s Übertragungen fehlgeschlagen: %s"},
+    {4260, "Der Server hat den Befehl abgelehnt: %s"},
+    {4261, "%s fehlgeschlagen: %s"},
+    {4262, "%s fehlgeschlagen"},
+    {4263, "Wieder verbunden mit %s; die Warteschlange läuft weiter"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
