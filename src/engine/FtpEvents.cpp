@@ -12,7 +12,9 @@ void Session::FTPRequestDone(int /*rqType*/, int error)
     Trace(TraceId::OnRequestDone);
     if (error >= 10000)
         lastRequestError_ = error;  // a socket's or resolver's error names the cause
-    if (g_Status == gsUserCommand && ftp_.StatusCode() >= 400)
+    // A refusal that ends what the user asked for, with nothing to try instead.
+    const bool userRequest = g_Status == gsUserCommand || g_Status == gsMkd || g_Status == gsRename;
+    if (userRequest && ftp_.StatusCode() >= 400)
         ReportError(TextWith(failure_text::CommandRefused, {ftp_.LastResponse()}));
     ScheduleRestCheck();
     v_FTPNext();

@@ -9,6 +9,7 @@
 #include "engine/EngineTexts.h"
 #include "engine/EngineUi.h"
 #include "engine/EventLog.h"
+#include "engine/RateWindow.h"
 #include "engine/RemoteFolderBox.h"
 #include "engine/TraceLines.h"
 #include "engine/TransferQueue.h"
@@ -468,6 +469,7 @@ private:
     void StartCwd(const std::string& folder, EngineStatus status);
     void ShowListingProgress();
     void ShowTransferProgress();
+    RateWindow transferRate_;
     // The received listing lines: the listing half of the work list dl (the
     // other half, names with their kinds, stays in dl).
     std::vector<std::string> ListingLines;

@@ -171,6 +171,7 @@ void Session::ResetTransferProgress()
     ListBytes = 0;
     g_StartTime = Now();
     g_LastSecond = -1;
+    transferRate_.Restart();
 }
 
 // Makes remote/local the running transfer of direction `d` and hands both

@@ -6,6 +6,7 @@
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -212,4 +213,12 @@ TEST_F(ConnectionLoss, TheWholeReplyOfATypedCommandIsShownAndARefusalReported)
     ASSERT_TRUE(kivtest::waitUntil([&] { return resting(); })) << sessionFile();
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_EQ(ui.errors[0].rfind("The server refused the command: 500 ", 0), 0u) << ui.errors[0];
+
+    // A folder that cannot be made is reported the same way.
+    QDir(QString::fromStdString(root.path())).mkdir("taken");
+    ui.inputAnswers.push_back({engine::DialogResult::Yes, "taken"});
+    s->v_FTPMkDir();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return resting(); })) << sessionFile();
+    ASSERT_EQ(ui.errors.size(), 2u);
+    EXPECT_EQ(ui.errors[1].rfind("The server refused the command: 550 ", 0), 0u) << ui.errors[1];
 }
