@@ -85,7 +85,6 @@ void Session::UserConnects()
     if (!reconnecting_)
         return;
     StopReconnecting();
-    resumeAfterReconnect_ = false;
     if (!TransferQueue.empty()) {
         TransferQueue.clear();
         ui_.QueueViewChanged();
@@ -205,18 +204,20 @@ void Session::ReconnectAttemptFailed(const std::string& why)
         GiveUpReconnecting(why);
 }
 
+// Also forgets the item that was to be resumed: after a Disconnect or a
+// connect elsewhere nothing is continued without asking.
 void Session::StopReconnecting()
 {
     reconnectTimer_.reset();
     reconnecting_ = false;
     reconnectAttempts_ = 0;
+    resumeAfterReconnect_ = false;
 }
 
 void Session::GiveUpReconnecting(const std::string& why)
 {
     const int attempts = reconnectAttempts_;
     StopReconnecting();
-    resumeAfterReconnect_ = false;
     if (!TransferQueue.empty()) {
         TransferQueue.clear();
         ui_.QueueViewChanged();
@@ -230,7 +231,9 @@ void Session::GiveUpReconnecting(const std::string& why)
 void Session::ContinueAfterReconnect()
 {
     LogLine("Status : " + TextWith(failure_text::Reconnected, {prefs_.Text("Host Name")}));
+    const bool resume = resumeAfterReconnect_;
     StopReconnecting();
+    resumeAfterReconnect_ = resume;
     // The broken transfer may have changed the folder: no cached listing.
     g_UseListCache = false;
     if (!TransferQueue.empty())

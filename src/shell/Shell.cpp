@@ -482,6 +482,8 @@ bool Shell::CloseQuery()
 void Shell::ExitCommand()
 {
     engine::Session& s = *session_;
+    // The connection closed here is not one to pick up again.
+    s.SetReconnectAllowed(false);
     if (s.g_Connected) {
         if (s.g_Status != engine::gsIdle)
             client_->Synchronize(&kiv::TCustomFtpCli::Abort);
