@@ -137,7 +137,9 @@ TEST_F(WindowPaths, ExitWhetherIdleOrBusy)
             kivtest::pumpEvents(1500);  // longer than the first pause of a reconnection
             EXPECT_FALSE(shell->session().g_Connected);
             EXPECT_FALSE(logHas("Reconnecting")) << "Exit is no lost connection";
-            EXPECT_LT(fs::file_size(local + "/big.bin"), 4u * 1024 * 1024) << "stopped, not finished";
+            // (Stopped before its first byte, the file may not even exist.)
+            const auto arrived = fs::exists(local + "/big.bin") ? fs::file_size(local + "/big.bin") : 0;
+            EXPECT_LT(arrived, 4u * 1024 * 1024) << "stopped, not finished";
         }
         skins::SkinnedDialog::setNextAnswerHook(nullptr);
         stop();
