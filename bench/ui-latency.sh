@@ -31,15 +31,23 @@ start_vsftpd "$ROOT"
 export QT_QPA_PLATFORM=offscreen
 
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", b-a}'; }
+# window_seconds FILE: the wall time the tool printed; ratio A B: A/B.
+window_seconds() { sed -n 's/^[^:]*: \([0-9.]*\) s,.*/\1/p' "$1" | head -1; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
 
+# Every run starts with the page cache written back, so that none pays for
+# the writing of the one before.
 echo
-"$TOOL" download "$URL/" big.bin "$LOCAL"
+sync
+"$TOOL" download "$URL/" big.bin "$LOCAL" | tee "$WORK/window.txt"
+WINDOW_GET=$(window_seconds "$WORK/window.txt")
 [ "$(sha256sum < "$LOCAL/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "  window download: identical" ||
   echo "  window download: DIFFERENT"
 rm -f "$LOCAL"/*; sync
 t0=$(date +%s.%N)
 KIVFTP_APP_DIR=$APP "$BUILD/app/kivftp-cli" -q --timeout 0 --dir "$LOCAL" "$URL/big.bin"
-echo "  console front, same download: $(seconds "$t0" "$(date +%s.%N)") s"
+CONSOLE_GET=$(seconds "$t0" "$(date +%s.%N)")
+echo "  console front, same download: $CONSOLE_GET s (connect and login included); window/console $(ratio "$WINDOW_GET" "$CONSOLE_GET")"
 
 echo
 "$TOOL" remote-list "$URL/" /many
@@ -51,11 +59,13 @@ echo
 "$TOOL" local-list "$MANY"
 
 echo
-rm -f "$ROOT/upload/big.bin"
-"$TOOL" upload "$URL/upload/" "$ROOT/big.bin"
+rm -f "$ROOT/upload/big.bin"; sync
+"$TOOL" upload "$URL/upload/" "$ROOT/big.bin" | tee "$WORK/window.txt"
+WINDOW_PUT=$(window_seconds "$WORK/window.txt")
 [ "$(sha256sum < "$ROOT/upload/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "  window upload: identical" ||
   echo "  window upload: DIFFERENT"
 rm -f "$ROOT/upload/big.bin"; sync
 t0=$(date +%s.%N)
 KIVFTP_APP_DIR=$APP "$BUILD/app/kivftp-cli" -q --timeout 0 --put "$ROOT/big.bin" "$URL/upload/"
-echo "  console front, same upload: $(seconds "$t0" "$(date +%s.%N)") s"
+CONSOLE_PUT=$(seconds "$t0" "$(date +%s.%N)")
+echo "  console front, same upload: $CONSOLE_PUT s (connect and login included); window/console $(ratio "$WINDOW_PUT" "$CONSOLE_PUT")"

@@ -19,6 +19,7 @@ namespace engine {
 void Session::ConnectToSite(const SiteConnection& site)
 {
     LogLine("Status : 220 Connecting to " + site.label);
+    UserConnects();
     g_ConnectAttempts = 0;
     addressPassword_.reset();
     prefs_.SetNumber("TimeOut", 5000);
@@ -36,6 +37,7 @@ void Session::ConnectToSite(const SiteConnection& site)
 
 void Session::ConnectCurrent()
 {
+    UserConnects();
     g_ConnectAttempts = 0;
     addressPassword_.reset();
     v_Connect();
@@ -75,6 +77,7 @@ void Session::ftp_connect()
     if (g_Status != gsIdle)
         return;
     SetStatus(gsConnecting);
+    lastRequestError_ = 0;
     RefusedFolder.clear();
     LoginAccepted = false;
     LoginTimedOut = false;
@@ -143,16 +146,14 @@ void Session::v_FTPCheckLogin()
         return;
     if (ftp_.StatusCode() == 230) {
         LoginAccepted = true;
+        sessionUp_ = true;
         g_UseListCache = true;
         PushStep("FEAT");
         v_FTPNext();
         return;
     }
-    LogLine("Fatal : " + GetText(323) + prefs_.Text("Host Name"));
-    if (prefs_.Number("Connection Retries") > g_ConnectAttempts) {
-        ++g_ConnectAttempts;
+    if (RetryAfterRefusedLogin(ftp_.StatusCode()))
         PushStep("Connect");
-    }
     ftp_Disconnect();
 }
 
@@ -173,6 +174,11 @@ void Session::v_FTPCheckSyst()
     const std::string system = platform::LowerCase(reply.size() > 4 ? reply.substr(4, 7) : std::string());
     g_SystemType = system == "windows" ? 2 : 1;
     Trace(TraceId::v_FTPCheckSyst, {.text = system});
+    if (reconnecting_) {
+        ContinueAfterReconnect();
+        v_FTPNext();
+        return;
+    }
     const std::string remoteDir = prefs_.Text("Remote Dir");
     PushStep(remoteDir.empty() ? std::string("PWD") : "LCWD " + remoteDir);
     const std::string localDir = prefs_.Text("Local Dir");
@@ -232,15 +238,13 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
         g_Connected = false;
         if (g_Status == gsDownload)
             ui_.FocusLocalAndRefresh();
-        if (!TransferQueue.empty()) {
-            TransferQueue.clear();
-            ui_.QueueViewChanged();
-        }
         // Whatever was to follow needed the session: nothing of it can run.
         // The request that was running still ends, and the engine then
         // rests at once instead of waiting on a step whose request can never
-        // start (a closed connection during SYST or CWD).
+        // start (a closed connection during SYST or CWD). The queue is
+        // emptied, or kept for a reconnection, by the drop's own handling.
         g_StepQueue.clear();
+        OnSessionDropped(g_Status == gsDownload || g_Status == gsUpload);
         RefreshCommands();
         return;
     }
@@ -251,8 +255,7 @@ void Session::SessionClosedReaction(int error, ClosedReport origin)
     // second "Connect" while that stale "User" still waits in the queue.
     if (origin == ClosedReport::ByClient)
         return;
-    LogLine("Fatal : " + GetText(323) + " " + prefs_.Text("Host Name"));
-    if (prefs_.Number("Connection Retries") > g_ConnectAttempts) {
+    if (RetryFailedOpen()) {
         ++g_ConnectAttempts;
         SetStatus(gsIdle);
         ClearRemotePane();
@@ -266,6 +269,8 @@ void Session::ResetSession()
 {
     // A retry waiting for its pause belongs to the session that ends here.
     retryTimer_.reset();
+    StopReconnecting();
+    sessionUp_ = false;
     noProgressAttempts_ = 0;
     if (g_Status != gsIdle)
         ftp_.SynchronizeAbort();
@@ -289,6 +294,7 @@ void Session::ftp_Disconnect()
     Trace(TraceId::ftp_DisconnectEnd);
     SetStatus(gsDisconnecting);
     g_Connected = false;
+    sessionUp_ = false;
     PushStep("CheckConnect");
     SetStatusText(GetText(324));
     ClearRemotePane();
@@ -302,6 +308,7 @@ void Session::ClearRemotePane()
     RemotePane.clear();
     FolderBox.Clear();
     ui_.ClearRemotePane();
+    SetRemotePaneStale(false);
 }
 
 void Session::SetLocalFolderBox(const std::string& folder)

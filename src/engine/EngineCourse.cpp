@@ -28,13 +28,18 @@ std::string Session::TakeProblem()
 
 void Session::NoteTransferEnd(TransferOutcome outcome)
 {
-    TransferEnd end{outcome, TakeProblem()};
+    // The head of the queue is the item that ends (a view's or a link's
+    // download runs outside the queue).
+    const std::string name = transferFromQueue_ && !TransferQueue.empty() ? TransferQueue.front().remoteName
+                                                                          : g_CurRemote;
+    TransferEnd end{outcome, TakeProblem(), name};
     switch (outcome) {
     case TransferOutcome::Done: ++tally_.done; break;
     case TransferOutcome::Skipped: ++tally_.skipped; break;
     case TransferOutcome::Failed:
         ++tally_.failed;
         tally_.failureReasons.push_back(end.reason);
+        tally_.failedNames.push_back(end.name);
         break;
     }
     ScheduleRestCheck();

@@ -74,6 +74,20 @@ std::string PlaceholderText(int number)
         {4101, "The listing of %s was stopped at %s bytes in %s lines, more than a listing may hold: nothing of it is kept"},
         {4105, "%s did not greet and log in within %s s"},
         {4102, "The index file %s was stopped at %s bytes, more than it was listed with: it is not used"},
+        {4250, "Could not connect to %s: the connection was refused"},
+        {4251, "Could not connect to %s: the connection timed out"},
+        {4252, "Could not connect to %s: the name was not found"},
+        {4253, "Could not log in to %s: the server answered %s"},
+        {4254, "Could not connect to %s: %s"},
+        {4255, "The connection to %s was lost"},
+        {4256, "%s is incomplete: the connection was lost. F5 resumes it"},
+        {4257, "Reconnecting to %s in %s s (attempt %s of %s)"},
+        {4258, "Could not reconnect to %s; attempts made: %s"},
+        {4259, "%s of %s transfers failed: %s"},
+        {4260, "The server refused the command: %s"},
+        {4261, "%s failed: %s"},
+        {4262, "%s failed"},
+        {4263, "Reconnected to %s; the queue goes on"},
     };
     auto it = texts.find(number);
     return it == texts.end() ? std::string("text ") + std::to_string(number) : it->second;

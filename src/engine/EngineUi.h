@@ -30,6 +30,8 @@ struct TransferEnd {
     // (a 4xx or 5xx reply) or, without one, the last "Error : " line of the
     // log; empty when neither was seen.
     std::string reason;
+    // The remote name of the item.
+    std::string name;
 };
 
 // What the transfer items that ended since the engine last came to rest did.
@@ -37,6 +39,8 @@ struct TransferTally {
     int done = 0, skipped = 0, failed = 0;
     // For each failed item, in order, why (see TransferEnd::reason).
     std::vector<std::string> failureReasons;
+    // ... and its remote name.
+    std::vector<std::string> failedNames;
     bool empty() const { return done + skipped + failed == 0; }
 };
 
@@ -156,6 +160,17 @@ public:
     {
         return CertificateAnswer::Cancel;
     }
+
+    // ---- errors the user must see ----
+    // An error ended what the user asked for: a failed connection or login,
+    // a refused command, a lost connection. A front shows it until the next
+    // action rather than in the log alone.
+    virtual void ErrorReported(const std::string& /*text*/) {}
+    // The user began something new: an error shown so far is old news.
+    virtual void UserActionBegun() {}
+    // false: the remote pane still shows the listing of a session that is
+    // gone; true: it is current again.
+    virtual void RemotePaneCurrent(bool /*current*/) {}
 };
 
 }  // namespace engine

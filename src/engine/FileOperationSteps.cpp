@@ -247,6 +247,7 @@ void Session::v_FTPCustomExec(const std::string& command)
 {
     Trace(TraceId::v_FTPCustomExec, {.text = command});
     SetStatus(gsUserCommand);
+    multiLineCode_.clear();
     SetStatusText(GetText(330) + " " + command);
     ftp_.SetHostFileName("");
     ftp_.SetLocalFileName(command);

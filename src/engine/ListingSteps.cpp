@@ -209,6 +209,7 @@ void Session::ShowListing(kiv::ParsedRemotePane parsed)
     ResetIndexState();
     FolderBox.Update(g_RemoteDir);
     RemotePane = std::move(parsed.pane);
+    SetRemotePaneStale(false);
     const kiv::TextWidthFunction width = NameTextWidth ? NameTextWidth : [](const std::string& name) {
         return static_cast<int>(name.size()) * AverageCharWidth;
     };

@@ -69,7 +69,8 @@ void Session::ShowTransferProgress()
     const long long bytes = ftp_.ByteCount();
     SetStatusField(0, std::to_string(bytes), false);
     SetStatusField(1, DurationText(elapsed) + " " + GetText(327), false);
-    const long long rate = elapsed > 0 ? bytes / elapsed : 0;
+    // Rate and time left over the last seconds only.
+    const long long rate = elapsed > 0 ? transferRate_.Add(g_StartTime.msecsTo(Now()), bytes) : 0;
     // More bytes than expected (a file that grew) leaves the old estimate.
     if (rate != 0 && bytes <= g_ExpectedBytes)
         SetStatusField(2, DurationText((g_ExpectedBytes - bytes) / rate) + " " + GetText(328), false);

@@ -9,6 +9,7 @@
 #include "engine/EngineTexts.h"
 #include "engine/EngineUi.h"
 #include "engine/EventLog.h"
+#include "engine/RateWindow.h"
 #include "engine/RemoteFolderBox.h"
 #include "engine/TlsPolicy.h"
 #include "engine/TraceLines.h"
@@ -388,6 +389,20 @@ public:
     void TrustCertificateOnce(const std::string& fingerprint) { trustedOnce_.push_back(fingerprint); }
     // The control connection's certificate: whether the connection may go on.
     bool FTPTlsVerify(const TlsCertificate& certificate);
+    // ---- errors the user sees, and reconnection ----
+    // The window reconnects a session that drops while "Reconnect" is on;
+    // the console never does.
+    // Not allowed (shutdown) also ends a reconnection that waits.
+    void SetReconnectAllowed(bool allowed);
+    // The user began an action: an error reported so far is old news.
+    void BeginUserAction();
+    // The last error reported to the front; empty after the next action.
+    const std::string& ReportedError() const { return reportedError_; }
+    // The remote pane still shows the listing of a session that is gone.
+    bool RemotePaneStale() const { return remotePaneStale_; }
+    // A dropped session is being reconnected; the attempts made so far.
+    bool Reconnecting() const { return reconnecting_; }
+    int ReconnectAttempts() const { return reconnectAttempts_; }
 
 private:
     TlsClientMode TlsModeForConnect();
@@ -455,6 +470,42 @@ private:
     template <typename F>
     void StartRequest(F&& request);
 
+    // ---- errors the user sees, and reconnection (ConnectionLoss.cpp) ----
+    void ReportError(const std::string& text);
+    // Why the open that just failed failed, for the user.
+    std::string ConnectFailureText() const;
+    // The login was refused: true when another attempt is to follow.
+    bool RetryAfterRefusedLogin(int code);
+    // A connect the user asked for ends a reconnection that waits.
+    void UserConnects();
+    // The open failed: true when another attempt is to follow.
+    bool RetryFailedOpen();
+    // The open of a reconnection failed, or its session dropped at login.
+    void ReconnectAttemptFailed(const std::string& why);
+    void OnSessionDropped(bool transferring);
+    void KeepQueueForReconnect();
+    void ScheduleReconnect();
+    void Reconnect();
+    void StopReconnecting();
+    void GiveUpReconnecting(const std::string& why);
+    // After the login of a reconnection: back to the folder, then the queue.
+    void ContinueAfterReconnect();
+    void SetRemotePaneStale(bool stale);
+    // A line of a command's reply; the whole reply of a raw or user command is logged.
+    void NoteCommandReplyLine(const std::string& line);
+    int lastRequestError_ = 0;      // the error number of the last request's end
+    std::string reportedError_;
+    bool sessionUp_ = false;        // logged in, until the session ends
+    bool reconnectAllowed_ = false;
+    bool reconnecting_ = false;
+    bool remotePaneStale_ = false;
+    bool resumeAfterReconnect_ = false;
+    int reconnectAttempts_ = 0;
+    std::string reconnectFolder_;
+    std::string lossReport_;        // what the drop left incomplete, told again when reconnecting fails
+    std::unique_ptr<QTimer> reconnectTimer_;
+    std::string multiLineCode_;     // the code of a multi-line reply being read
+
     // A password given in an ftp address: it serves the connection that
     // address opens (and its retries) and is never stored with the preferences.
     std::optional<std::string> addressPassword_;
@@ -471,6 +522,7 @@ private:
     void StartCwd(const std::string& folder, EngineStatus status);
     void ShowListingProgress();
     void ShowTransferProgress();
+    RateWindow transferRate_;
     // The received listing lines: the listing half of the work list dl (the
     // other half, names with their kinds, stays in dl).
     std::vector<std::string> ListingLines;

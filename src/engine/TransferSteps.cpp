@@ -173,6 +173,7 @@ void Session::ResetTransferProgress()
     ListBytes = 0;
     g_StartTime = Now();
     g_LastSecond = -1;
+    transferRate_.Restart();
 }
 
 // Makes remote/local the running transfer of direction `d` and hands both
@@ -333,7 +334,9 @@ void Session::TakeNextItem(const TransferDirection& d, bool fileArrived)
     }
     ui_.QueueViewChanged();
     SetStatus(gsIdle);
-    StartTransfer(d, head.remoteName, head.localPath, g_DefaultAction, true);
+    // The item a lost connection broke off is continued without asking.
+    const bool resume = std::exchange(resumeAfterReconnect_, false);
+    StartTransfer(d, head.remoteName, head.localPath, resume ? efResume : g_DefaultAction, true);
 }
 
 // The end of a batch. The engine is idle from here on, whatever ended last:

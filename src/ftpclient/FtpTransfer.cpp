@@ -34,9 +34,13 @@ constexpr int kListingChunk = 2048;
 constexpr int kFileChunk = 262144;
 
 // Uploads read the local file ahead by up to this many bytes (whole blocks,
-// at most kUploadBatchBlocks of them) and send them with one call.
+// at most kUploadBatchBlocks of them) and send them with one call. The
+// window's usual 1514-byte block fills a whole batch (173 blocks): each batch
+// costs a turn of the event loop, and smaller ones made its uploads slower
+// than the console's. The count bounds the progress events of one turn for
+// tiny blocks.
 constexpr size_t kUploadBatch = TCustomFtpCli::kMaxBlockSize;
-constexpr size_t kUploadBatchBlocks = 64;
+constexpr size_t kUploadBatchBlocks = 256;
 
 bool WriteAll(int fd, const char* data, size_t n)
 {

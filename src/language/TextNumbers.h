@@ -47,6 +47,7 @@ inline constexpr std::array kTextRanges{
     TextRange{950, 950, "browser window"},
     TextRange{1000, 1005, "delete, transfer and viewer texts"},
     TextRange{4103, 4104, "settings: reply time-out"},
+    TextRange{4250, 4263, "connection failures, lost connections and failure reports"},
     TextRange{4300, 4302, "remote listings: lines not read"},
     TextRange{4500, 4509, "the desktop's keyring: log lines, settings, question"},
 };

@@ -166,6 +166,8 @@ void Shell::createWindows()
     session_ = std::make_unique<engine::Session>(*link_, *ui_, *prefAdapter_,
                                                  [](int n) { return language::GetText(n); });
     link_->Attach(session_.get());
+    // The window picks a dropped session up again ("Reconnect").
+    session_->SetReconnectAllowed(true);
     ui_->attach(*session_);
     workspace::MainWindowHooks hooks;
     hooks.closeQuery = [this] { return CloseQuery(); };
@@ -517,6 +519,8 @@ bool Shell::CloseQuery()
 void Shell::ExitCommand()
 {
     engine::Session& s = *session_;
+    // The connection closed here is not one to pick up again.
+    s.SetReconnectAllowed(false);
     if (s.g_Connected) {
         if (s.g_Status != engine::gsIdle)
             client_->Synchronize(&kiv::TCustomFtpCli::Abort);
@@ -534,6 +538,7 @@ void Shell::Shutdown()
     engine::Session& s = *session_;
     preferences::Preferences& p = prefs();
     s.StopKeepAlive();
+    s.SetReconnectAllowed(false);
     started_ = false;
     if (s.g_Connected)
         s.ftp_Disconnect();

@@ -451,8 +451,15 @@ bool MainWindow::runCommand(Command c)
     if (!commandEnabled(c) || !session_)
         return false;
     engine::Session& s = *session_;
+    s.BeginUserAction();
     switch (c) {
-    case C::Connect: s.ConnectCurrent(); break;
+    case C::Connect:
+        // Nothing to connect to yet: the address is typed first.
+        if (s.Prefs().Text("Host Name").empty() && hooks_.showQuickConnect)
+            hooks_.showQuickConnect();
+        else
+            s.ConnectCurrent();
+        break;
     case C::Disconnect: s.ResetSession(); break;
     case C::Url: s.OpenFtpUrlCommand(); break;
     case C::Exit: if (hooks_.exit) hooks_.exit(); break;

@@ -153,7 +153,35 @@ void MainWindow::attach(engine::Session& session, sites::SiteTable& sites, MainW
     refreshCommands();
 }
 
-void MainWindow::setStatusField(int index, const QString& value) { SetHint(index, value, true); }
+namespace {
+constexpr int MessageField = 4;
+}
+
+void MainWindow::setStatusField(int index, const QString& value)
+{
+    if (index == MessageField) {
+        messageField_ = value;
+        if (errorNoticeShown())
+            return;
+    }
+    SetHint(index, value, true);
+}
+
+void MainWindow::showErrorNotice(const QString& text)
+{
+    errorNotice_ = text;
+    SetHint(MessageField, text, true);
+    SetHintAlert(MessageField, true);
+}
+
+void MainWindow::clearErrorNotice()
+{
+    if (!errorNoticeShown())
+        return;
+    errorNotice_.clear();
+    SetHintAlert(MessageField, false);
+    SetHint(MessageField, messageField_, true);
+}
 
 // ---- the split of the client area ----
 

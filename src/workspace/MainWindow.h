@@ -85,6 +85,12 @@ public:
 
     // Status-bar field 0..4.
     void setStatusField(int index, const QString& text);
+    // An error shown in the message field, in the error colour, until the
+    // user's next action; the engine's texts for the field wait behind it.
+    void showErrorNotice(const QString& text);
+    void clearErrorNotice();
+    bool errorNoticeShown() const { return !errorNotice_.isEmpty(); }
+    QString errorNotice() const { return errorNotice_; }
 
     // The split of the client area: the panes' height and the local pane's
     // width in percent; the queue's height in percent of the lower area.
@@ -183,6 +189,8 @@ private:
     QToolButton* upButton_ = nullptr;
     PaneListView* localList_ = nullptr;
     PaneListView* remoteList_ = nullptr;
+    QString errorNotice_;
+    QString messageField_;  // the engine's text for the message field
     LogListView* logList_ = nullptr;
     QueueListView* queueList_ = nullptr;
 

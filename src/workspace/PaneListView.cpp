@@ -120,6 +120,14 @@ void PaneListView::ensureVisible(int row)
         bar->setValue(row - visibleRows() + 1);
 }
 
+void PaneListView::setStale(bool stale)
+{
+    if (stale_ == stale)
+        return;
+    stale_ = stale;
+    viewport()->update();
+}
+
 void PaneListView::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
@@ -136,7 +144,13 @@ void PaneListView::paintRow(QPainter& p, int row, int top)
     const bool selected = model().isSelected(row);
     const QRect rect(0, top, w, RowHeight);
     p.fillRect(rect, toQColor(selected && active_ ? colors_.selBackground : colors_.background));
-    p.setPen(toQColor(selected ? colors_.selText : colors_.text));
+    QColor ink = toQColor(selected ? colors_.selText : colors_.text);
+    if (stale_) {
+        // Half way to the background: still readable, plainly not current.
+        const QColor back = toQColor(selected && active_ ? colors_.selBackground : colors_.background);
+        ink = QColor((ink.red() + back.red()) / 2, (ink.green() + back.green()) / 2, (ink.blue() + back.blue()) / 2);
+    }
+    p.setPen(ink);
     PaneColumnsInput in;
     in.remotePane = model().pane() == kiv::RemotePane;
     in.style = model().systemType() == kiv::WindowsSystem ? ListingStyle::Windows : ListingStyle::Unix;

@@ -35,6 +35,9 @@ public:
     void setActivePane(bool active);
     bool activePane() const { return active_; }
     void setColors(const skins::DirListValues& colors);
+    // The entries shown are those of a session that is gone: drawn faded.
+    void setStale(bool stale);
+    bool stale() const { return stale_; }
     // Width of the name column (LocalNameWidth / RemoteNameWidth).
     void setNameWidth(int width);
     // Descriptions from an index file widen the remote list; it then scrolls sideways.
@@ -85,6 +88,7 @@ private:
     kiv::PaneModel empty_{kiv::LocalPane};
     skins::DirListValues colors_;
     bool active_ = false;
+    bool stale_ = false;
     bool descriptions_ = false;
     int nameWidth_ = 100;
     int anchor_ = -1;

@@ -1,5 +1,6 @@
 #include "workspace/WindowUi.h"
 
+#include "engine/FailureTexts.h"
 #include "engine/Session.h"
 #include "platform/CodePage.h"
 #include "skins/widgets/Boxes.h"
@@ -21,7 +22,8 @@ WindowUi::WindowUi(MainWindow& window, skins::SkinTheme& theme)
       input_(std::make_unique<skins::InputBox>(theme, &window)),
       message_(std::make_unique<skins::MessageWindow>(theme, &window)),
       resume_(std::make_unique<skins::ResumeBox>(theme, &window)),
-      certificate_(std::make_unique<skins::CertificateBox>(theme, &window))
+      certificate_(std::make_unique<skins::CertificateBox>(theme, &window)),
+      report_(std::make_unique<skins::MessageWindow>(theme, &window))
 {
     openWithDesktop = [](const std::string& target) {
         const QString t = QString::fromStdString(target);
@@ -132,5 +134,49 @@ void WindowUi::ViewFileInternal(const std::string& path)
 }
 
 void WindowUi::ListLocalDir(std::function<void()> listed) { window_.listLocalFolder(std::move(listed)); }
+
+// ---- errors the user must see ----
+
+void WindowUi::ErrorReported(const std::string& text) { window_.showErrorNotice(platform::decodeFileName(text)); }
+
+void WindowUi::UserActionBegun()
+{
+    reportShown_ = false;
+    window_.clearErrorNotice();
+}
+
+void WindowUi::RemotePaneCurrent(bool current) { window_.paneView(2).setStale(!current); }
+
+// A file that failed within a batch shows in the message field; the batch
+// itself reports once, at its end.
+void WindowUi::TransferItemEnded(const engine::TransferEnd& end)
+{
+    if (end.outcome != engine::TransferOutcome::Failed || !session_)
+        return;
+    namespace ft = engine::failure_text;
+    const std::string text = end.reason.empty() ? session_->TextWith(ft::ItemFailedNoReason, {end.name})
+                                                : session_->TextWith(ft::ItemFailed, {end.name, end.reason});
+    window_.showErrorNotice(platform::decodeFileName(text));
+}
+
+void WindowUi::TransfersEnded(const engine::TransferTally& tally)
+{
+    const int all = tally.done + tally.skipped + tally.failed;
+    if (tally.failed == 0 || all < 2 || reportShown_ || !session_)
+        return;
+    constexpr std::size_t NamesShown = 3;
+    std::string names;
+    for (std::size_t i = 0; i < tally.failedNames.size() && i < NamesShown; ++i)
+        names += (i ? ", " : "") + tally.failedNames[i];
+    if (tally.failedNames.size() > NamesShown)
+        names += ", ...";
+    engine::DialogStrings d;
+    d.message = session_->TextWith(engine::failure_text::BatchFailures,
+                                   {std::to_string(tally.failed), std::to_string(all), names});
+    d.caption = session_->GetText(368);
+    reportShown_ = true;
+    // Shown beside the window: the engine goes on while the user reads.
+    report_->report(d);
+}
 
 }  // namespace workspace

@@ -64,6 +64,11 @@ public:
     void ViewFileInternal(const std::string& path) override;
     void ListLocalDir(std::function<void()> listed) override;
     using engine::EngineUi::ListLocalDir;
+    void TransferItemEnded(const engine::TransferEnd& end) override;
+    void TransfersEnded(const engine::TransferTally& tally) override;
+    void ErrorReported(const std::string& text) override;
+    void UserActionBegun() override;
+    void RemotePaneCurrent(bool current) override;
 
     skins::YesNoBox& yesNoBox() { return *yesNo_; }
     skins::InputBox& inputBox() { return *input_; }
@@ -80,6 +85,9 @@ private:
     std::unique_ptr<skins::MessageWindow> message_;
     std::unique_ptr<skins::ResumeBox> resume_;
     std::unique_ptr<skins::CertificateBox> certificate_;
+    // The box that reports a batch's failures; one per user action.
+    std::unique_ptr<skins::MessageWindow> report_;
+    bool reportShown_ = false;
 };
 
 }  // namespace workspace

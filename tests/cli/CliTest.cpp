@@ -56,7 +56,10 @@ TEST_F(KivftpCli, WrongPasswordExitsNonZeroWithOneClearLine)
     size_t fatal = 0;
     for (size_t at = loud.err.find("\nFatal : "); at != std::string::npos; at = loud.err.find("\nFatal : ", at + 1))
         ++fatal;
-    EXPECT_EQ(fatal, 2u) << loud.err;
+    // A password the server refused with 530 is not sent again, retries or not.
+    EXPECT_EQ(fatal, 1u) << loud.err;
+    EXPECT_NE(loud.err.find("Fatal : Could not log in to 127.0.0.1: the server answered 530 "), std::string::npos)
+        << loud.err;
 }
 
 TEST_F(KivftpCli, AnonymousLoginAndBadUsage)

@@ -124,26 +124,30 @@ TEST_F(EngineLive, AnonymousLoginSendsTheAnonymousIdAndKeepsTheDefaults)
     EXPECT_EQ(prefs.Text("Passwd"), "guest@example.org");
 }
 
-TEST_F(EngineLive, RefusedPasswordIsRetriedThenGivenUp)
+TEST_F(EngineLive, RefusedPasswordEndsTheLoginWithTheServersWords)
 {
     auto server = kivtest::startPyFtpd(root.path());
     useServer(*server, "user", "wrong");
     prefs.SetNumber("Connection Retries", 3);
-    const std::string fatal = "Fatal : " + s->GetText(323) + "127.0.0.1";
+    const std::string fatal = "Fatal : Could not log in to 127.0.0.1: the server answered 530 ";
 
     s->ConnectCurrent();
     ASSERT_TRUE(waitDisconnected()) << sessionFile();
-    EXPECT_EQ(countShown(fatal), 4) << "one per attempt";
-    EXPECT_EQ(countStartingWith("Fatal : "), 4);
-    EXPECT_EQ(countShown("Command : QUIT"), 4);
-    EXPECT_EQ(s->g_ConnectAttempts, 3);
+    kivtest::pumpEvents(300);
+    EXPECT_EQ(countStartingWith(fatal), 1) << "a 530 is not tried again";
+    EXPECT_EQ(countStartingWith("Fatal : "), 1);
+    EXPECT_EQ(countShown("Command : PASS *"), 1);
+    EXPECT_EQ(countShown("Command : QUIT"), 1);
+    EXPECT_EQ(ui.errors, (std::vector<std::string>{s->ReportedError()})) << "reported once";
+    EXPECT_EQ(("Fatal : " + s->ReportedError()).rfind(fatal, 0), 0u) << s->ReportedError();
 
-    // Choosing the site again counts afresh.
+    // Choosing the site again tries again, once.
     engine::SiteConnection site{"Test site", "127.0.0.1", server->port(), "user", "wrong", "", ""};
     s->ConnectToSite(site);
     ASSERT_TRUE(waitDisconnected()) << sessionFile();
+    kivtest::pumpEvents(300);
     EXPECT_EQ(countShown("Status : 220 Connecting to Test site"), 1);
-    EXPECT_EQ(countShown(fatal), 8);
+    EXPECT_EQ(countStartingWith(fatal), 2);
     EXPECT_EQ(prefs.Number("TimeOut"), 5000);
 }
 
@@ -224,8 +228,10 @@ TEST_F(EngineLive, RefusedConnectionIsRetriedOncePerAttempt)
     prefs.SetNumber("Connection Retries", 1);
     s->ConnectCurrent();
     ASSERT_TRUE(kivtest::waitUntil([&] { return resting() && s->g_ConnectAttempts == 1; })) << sessionFile();
-    EXPECT_EQ(countShown("Fatal : " + s->GetText(323) + " 127.0.0.1"), 2);
+    const std::string refused = "Could not connect to 127.0.0.1: the connection was refused";
+    EXPECT_EQ(countShown("Fatal : " + refused), 2);
     EXPECT_FALSE(s->g_Connected);
+    EXPECT_EQ(ui.errors, (std::vector<std::string>{refused})) << "reported once, after the last attempt";
 }
 
 TEST_F(EngineLive, RefusedGreetingIsReportedOnceAndLeavesNoStaleStep)
@@ -236,7 +242,7 @@ TEST_F(EngineLive, RefusedGreetingIsReportedOnceAndLeavesNoStaleStep)
     s->ConnectCurrent();
     ASSERT_TRUE(kivtest::waitUntil([&] { return resting() && s->g_ConnectAttempts == 2; })) << sessionFile();
     EXPECT_EQ(countShown("Status : 421 Too many users, try later."), 3);
-    EXPECT_EQ(countShown("Fatal : " + s->GetText(323) + " 127.0.0.1"), 3);
+    EXPECT_EQ(countShown("Fatal : Could not connect to 127.0.0.1: 421 Too many users, try later."), 3);
     EXPECT_TRUE(s->g_StepQueue.empty());
     EXPECT_FALSE(s->g_Connected);
     EXPECT_EQ(s->StatusField(4), s->GetText(302) + ".");

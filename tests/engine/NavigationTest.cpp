@@ -315,6 +315,40 @@ TEST_F(Nav, ProgressWithinTheSameSecondOnlyCounts)
     EXPECT_EQ(s->ListBytes, 3);
 }
 
+// An upload's first second fills the socket buffers at memory speed; after
+// that the line's own pace shows. The rate and the time left follow the last
+// five seconds, so the burst leaves the figures once it is five seconds old.
+TEST_F(Nav, RateAndTimeLeftFollowTheLastSeconds)
+{
+    struct Row {
+        int elapsed;
+        long long bytes;
+        const char *left, *rate;
+    };
+    const Row rows[] = {
+        {1, 4000000, "0:00:01 left", "3906 KB/s"},  // the burst: all the start can show
+        {2, 5000000, "0:00:02 left", "2441 KB/s"},
+        {5, 8000000, "0:00:01 left", "1562 KB/s"},
+        {6, 9000000, "0:00:01 left", "976 KB/s"},   // from second 1 on: 5 MB in 5 s
+        {7, 10000000, "0:00:00 left", "976 KB/s"},
+    };
+    const QDateTime start(QDate(2026, 1, 1), QTime(12, 0));
+    int elapsed = 0;
+    s->Now = [&] { return start.addSecs(elapsed); };
+    s->SetStatus(engine::gsUpload);
+    s->g_StartTime = start;
+    s->g_ExpectedBytes = 10000000;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.elapsed);
+        elapsed = r.elapsed;
+        ftp.byteCount = r.bytes;
+        bool abort = false;
+        s->FTPProgress(1514, abort);
+        EXPECT_EQ(ui.statusFields[2], r.left);
+        EXPECT_EQ(ui.statusFields[3], r.rate);
+    }
+}
+
 TEST_F(Nav, StopDuringAListingEndsItAtTheNextBlock)
 {
     pretendConnected();

@@ -119,7 +119,7 @@ TEST_F(EngineSession, UserStepSeesTheStatusOfTheFailedOpen)
     s->AppendStep("User");
     s->v_FTPNext();
     EXPECT_TRUE(fileHasLine(".call v_FTPUser  gc=0 gs=1"));
-    EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(), "Fatal : " + s->GetText(323) + " h1"), 1);
+    EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(), "Fatal : Could not connect to h1: "), 1);
     EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_TRUE(queue().empty());
 }
@@ -352,10 +352,15 @@ TEST_F(EngineSession, SessionLostWhileUpEmptiesTheTransferQueue)
 {
     pretendConnected();
     s->SetStatus(engine::gsDownload);
-    s->TransferQueue = {engine::QueueItem{"a", 'd', false, "/tmp/a"}, engine::QueueItem{"b", 'd', false, "/tmp/b"}};
+    s->TransferQueue = {engine::QueueItem{"a", 'D', false, "/tmp/a"}, engine::QueueItem{"b", 'd', false, "/tmp/b"}};
+    s->g_CurRemote = "a";
     s->FTPSessionClosed(10054);
     EXPECT_TRUE(fileHasLine(".call : FTP.OnSessionClosed - 10054  g_Status=14"));
-    EXPECT_EQ(ui.logLines.back(), "Status : " + s->GetText(302));
+    ASSERT_GE(ui.logLines.size(), 2u);
+    EXPECT_EQ(ui.logLines[ui.logLines.size() - 2], "Status : " + s->GetText(302));
+    // Without reconnection (the default) the user learns what is incomplete.
+    EXPECT_EQ(ui.logLines.back(), "Error : a is incomplete: the connection was lost. F5 resumes it");
+    EXPECT_EQ(ui.errors, (std::vector<std::string>{"a is incomplete: the connection was lost. F5 resumes it"}));
     EXPECT_FALSE(s->g_Connected);
     EXPECT_EQ(s->g_Status, engine::gsDownload);  // the pending check step judges it
     EXPECT_TRUE(s->TransferQueue.empty());
@@ -403,4 +408,47 @@ TEST_F(EngineSession, StopRequestTakesEffectAtTheNextProgressEvent)
     EXPECT_EQ(s->g_Status, engine::gsIdle);
     EXPECT_TRUE(s->dl.empty());
     EXPECT_EQ(s->ListBytes, 1);
+}
+
+// A failed open names its cause; a name the resolver does not know is not
+// tried again, and only the last attempt is reported to the user.
+TEST_F(EngineSession, AFailedOpenNamesItsCause)
+{
+    struct Case {
+        int error;
+        std::string reply;
+        std::string named;
+        bool triedAgain;
+    };
+    const Case cases[] = {
+        {10061, "500 Connection refused (Winsock error #10061)", "Could not connect to h1: the connection was refused", true},
+        {10060, "500 Connection timed out (Winsock error #10060)", "Could not connect to h1: the connection timed out", true},
+        {11001, "500 Host not found (Winsock error #11001)", "Could not connect to h1: the name was not found", false},
+        {10051, "500 Network is unreachable (Winsock error #10051)",
+         "Could not connect to h1: 500 Network is unreachable (Winsock error #10051)", true},
+        {421, "421 Too many users", "Could not connect to h1: 421 Too many users", true},
+    };
+    prefs.SetText("Host Name", "h1");
+    prefs.SetNumber("Connection Retries", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ui.errors.clear();
+            ftp.requests.clear();
+            s->g_ConnectAttempts = attempt;
+            s->g_StepQueue.clear();
+            s->SetStatus(engine::gsIdle);
+            ftp.lastResponse = c.reply;
+            ftp.statusCode = std::stoi(c.reply.substr(0, 3));
+            s->ftp_connect();  // the open the client then reports as failed
+            s->FTPRequestDone(0, c.error);
+            EXPECT_EQ(ui.logLines.back(), "Fatal : " + c.named);
+            const bool again = c.triedAgain && attempt == 0;
+            // Another attempt opens at once.
+            EXPECT_EQ(std::count_if(ftp.requests.begin(), ftp.requests.end(),
+                                    [](const std::string& r) { return r.rfind("Open", 0) == 0; }),
+                      again ? 2 : 1);
+            EXPECT_EQ(ui.errors, again ? std::vector<std::string>{} : std::vector<std::string>{c.named});
+        }
+    }
 }

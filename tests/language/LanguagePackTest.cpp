@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <map>
 #include <set>
 
 using language::LanguageLibrary;
@@ -57,12 +59,18 @@ TEST_P(LanguagePackTest, AnswersEveryNumberTheProgramAsksFor)
 
 TEST_P(LanguagePackTest, OnlyTheFormattedTextsCarryPlaceholders)
 {
-    // The program fills 371 with a path and 1004 with a number; a stray or
-    // missing directive would break that formatting.
+    // The program fills 371 with a path and 1004 with a number, and the
+    // failure texts with names, replies and counts; a stray or missing
+    // directive would break that formatting.
+    const std::map<int, std::size_t> formatted = {
+        {371, 1},  {1004, 1}, {4250, 1}, {4251, 1}, {4252, 1}, {4253, 2}, {4254, 2}, {4255, 1},
+        {4256, 1}, {4257, 4}, {4258, 2}, {4259, 3}, {4260, 1}, {4261, 2}, {4262, 1}, {4263, 1},
+    };
     for (const auto& range : language::kTextRanges)
         for (int number = range.first; number <= range.last; ++number) {
             const std::string text = library.GetText(number);
-            const std::size_t expected = number == 371 || number == 1004 ? 1 : 0;
+            const auto it = formatted.find(number);
+            const std::size_t expected = it == formatted.end() ? 0 : it->second;
             EXPECT_EQ(count(text, "%"), expected) << number << ": " << text;
         }
     EXPECT_EQ(count(library.GetText(371), "%s"), 1u);

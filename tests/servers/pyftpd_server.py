@@ -15,6 +15,8 @@ applies to):
   --always                          the breaks happen on every transfer, not once
   --at-position                     an upload breaks at file position N, wherever
                                     it started: a resumed one gets no further
+  --drop-session                    a break closes the whole session, control
+                                    connection included, as a server that goes away
 
 TLS (pyftpdlib's TLS_FTPHandler, python3-openssl):
 
@@ -40,12 +42,14 @@ FAULTS = {}  # (mode letter, base name) -> bytes to let through; removed once us
 PAUSE = [0.5]
 ALWAYS = [False]
 AT_POSITION = [False]
+DROP_SESSION = [False]
 
 
 class BreakingFile:
     """Passes N bytes through, then fails like a disk error would."""
 
-    def __init__(self, f, limit):
+    def __init__(self, f, limit, session=None):
+        self._session = session
         self._f = f
         self._left = limit
         self._limit = limit
@@ -53,6 +57,7 @@ class BreakingFile:
     def read(self, size=-1):
         if self._left <= 0:
             time.sleep(PAUSE[0])
+            self._drop()
             raise OSError(5, "simulated read failure")
         data = self._f.read(min(size, self._left) if size and size > 0 else self._left)
         self._left -= len(data)
@@ -62,14 +67,20 @@ class BreakingFile:
         if AT_POSITION[0]:
             self._left = self._limit - self._f.tell()
         if self._left <= 0:
+            self._drop()
             raise OSError(5, "simulated write failure")
         part = data[: self._left]
         self._f.write(part)
         self._left -= len(part)
         if len(part) < len(data):
             self._f.flush()
+            self._drop()
             raise OSError(5, "simulated write failure")
         return len(data)
+
+    def _drop(self):
+        if DROP_SESSION[0] and self._session is not None:
+            self._session.close()
 
     def __getattr__(self, name):
         return getattr(self._f, name)
@@ -81,7 +92,7 @@ class FaultyFS(AbstractedFS):
         key = ("w" if ("w" in mode or "+" in mode or "a" in mode) else "r", os.path.basename(filename))
         if key in FAULTS:
             limit = FAULTS[key] if ALWAYS[0] else FAULTS.pop(key)
-            return BreakingFile(f, limit)
+            return BreakingFile(f, limit, self.cmd_channel)
         return f
 
 
@@ -106,6 +117,7 @@ def main():
     parser.add_argument("--pause", type=float, default=0.5)
     parser.add_argument("--always", action="store_true")
     parser.add_argument("--at-position", action="store_true")
+    parser.add_argument("--drop-session", action="store_true")
     parser.add_argument("--tls-cert", default=None)
     parser.add_argument("--tls-key", default=None)
     parser.add_argument("--tls-required", action="store_true")
@@ -114,6 +126,7 @@ def main():
     PAUSE[0] = args.pause
     ALWAYS[0] = args.always
     AT_POSITION[0] = args.at_position
+    DROP_SESSION[0] = args.drop_session
     if args.break_download:
         FAULTS[("r", args.break_download)] = args.after
     if args.break_upload:

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTimer>
 
 #include "workspace/BrowserWindow.h"
@@ -122,6 +123,21 @@ private:
         siteWindows(sh, look);
 
         preferences::Preferences& p = sh.prefs();
+        // A refused connection, named in the status bar in the error colour.
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            p.HostPort = probe.serverPort();
+        }
+        p.HostName = "127.0.0.1";
+        p.User = "user";
+        p.ConnectionRetries = 0;
+        s.ConnectCurrent();
+        kivtest::waitUntil([&] { return w.errorNoticeShown() && s.g_Status == engine::gsIdle; }, 15000);
+        settle(300);
+        grab(w, look, "main-connection-refused");
+
+        p.ConnectionRetries = 3;
         p.HostName = "127.0.0.1";
         p.HostPort = server_->port();
         p.User = "user";
@@ -131,6 +147,11 @@ private:
         kivtest::waitUntil([&] { return s.g_Connected && s.g_Status == engine::gsIdle; }, 15000);
         settle(300);
         grab(w, look, "main-connected");
+        // The look of a listing left by a session that is gone.
+        w.paneView(2).setStale(true);
+        settle(100);
+        grab(w, look, "main-remote-not-current");
+        w.paneView(2).setStale(false);
         // The descriptions of the folder's index, scrolled into view.
         QScrollBar* sideways = w.paneView(2).horizontalScrollBar();
         sideways->setValue((s.RemoteNameWidth + 200) / 10);

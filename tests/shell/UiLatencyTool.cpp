@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,10 +78,30 @@ private:
     std::vector<qint64> gaps_;
 };
 
+// Waits as the program's own event loop does: asleep until something
+// happens. (A loop of processEvents calls never sleeps; while it spins it
+// takes a core from the server and the system's copying, and a transfer
+// measured under it is slower than the window's.)
+bool waitInLoop(const std::function<bool()>& done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return done();
+}
+
 bool waitIdle(engine::Session& s, int ms)
 {
-    return kivtest::waitUntil(
-        [&] { return s.g_Connected && s.g_Status == engine::gsIdle && s.g_StepQueue.empty(); }, ms);
+    return waitInLoop([&] { return s.g_Connected && s.g_Status == engine::gsIdle && s.g_StepQueue.empty(); }, ms);
 }
 
 }  // namespace
@@ -119,7 +141,7 @@ int main(int argc, char* argv[])
         w.localFolderEdit().setText(QString::fromLocal8Bit(argv[2]));
         watch.start();
         QMetaObject::invokeMethod(&w.localFolderEdit(), "returnPressed");
-        kivtest::waitUntil([&] { return s.LocalPane.count() > 1; }, 600000);
+        waitInLoop([&] { return s.LocalPane.count() > 1; }, 600000);
         w.paneView(1).repaint();
         kivtest::pumpEvents(50);
         watch.stop(("local folder of " + std::to_string(s.LocalPane.count()) + " entries").c_str());
@@ -144,7 +166,7 @@ int main(int argc, char* argv[])
     if (mode == "upload" && argc > 3) {
         watch.start();
         s.UploadFiles({argv[3]});
-        kivtest::waitUntil([&] { return s.TransferQueue.empty() && s.g_Status == engine::gsIdle; }, 600000);
+        waitInLoop([&] { return s.TransferQueue.empty() && s.g_Status == engine::gsIdle; }, 600000);
         watch.stop("1 file uploaded through the queue");
         sh.Shutdown();
         return 0;
@@ -159,7 +181,7 @@ int main(int argc, char* argv[])
     s.RemotePane.setSelected(index, true);
     watch.start();
     s.mnu_DownloadClick();
-    kivtest::waitUntil([&] { return s.TransferQueue.empty() && s.g_Status == engine::gsIdle; }, 600000);
+    waitInLoop([&] { return s.TransferQueue.empty() && s.g_Status == engine::gsIdle; }, 600000);
     watch.stop("1 file through the queue");
     sh.Shutdown();
     return 0;

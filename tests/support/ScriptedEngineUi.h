@@ -78,6 +78,14 @@ public:
     void TransfersEnded(const TransferTally& tally) override;
     void EngineAtRest(bool connected) override { course.push_back(connected ? "rest connected" : "rest closed"); }
     void Activity() override { ++activities; }
+
+    // ---- errors the user must see ----
+    std::vector<std::string> errors;      // every error reported, in order
+    int userActions = 0;
+    std::vector<bool> remotePaneCurrent;  // each change of the remote pane's currency
+    void ErrorReported(const std::string& text) override { errors.push_back(text); }
+    void UserActionBegun() override { ++userActions; }
+    void RemotePaneCurrent(bool current) override { remotePaneCurrent.push_back(current); }
 };
 
 }  // namespace engine

@@ -394,6 +394,18 @@ void MessageWindow::show(const engine::DialogStrings& d)
     execModal();
 }
 
+void MessageWindow::report(const engine::DialogStrings& d)
+{
+    setCaption(theme().decode(d.caption));
+    SetHint(barField(), theme().decode(d.hint), false);
+    message_->setText(NormalizeLineBreaks(theme().decode(d.message)));
+    applySkin();
+    setWindowModality(Qt::NonModal);
+    placeCentred();
+    show();
+    raise();
+}
+
 void MessageWindow::reject() { done(0); }
 
 void MessageWindow::keyPressEvent(QKeyEvent* event)

@@ -110,6 +110,8 @@ class MessageWindow : public SkinnedDialog {
 public:
     explicit MessageWindow(SkinTheme& theme, QWidget* parent = nullptr);
     void show(const engine::DialogStrings& d);  // "okButton"
+    // Shows the box and returns at once; OK or Escape closes it.
+    void report(const engine::DialogStrings& d);
     using QWidget::show;
     void applySkin() override;
 

@@ -61,6 +61,8 @@ void SkinnedDialog::done(int result)
     finished_ = true;
     if (loop_)
         loop_->quit();
+    else
+        hide();  // a box shown without waiting for it
 }
 
 void SkinnedDialog::reject() { done(0); }

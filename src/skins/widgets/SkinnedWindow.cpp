@@ -72,6 +72,17 @@ void SkinnedWindow::SetHint(int field, const QString& text, bool repaint)
         update(bottomBarRect());
 }
 
+void SkinnedWindow::SetHintAlert(int field, bool alert)
+{
+    if (alert == alertFields_.contains(field))
+        return;
+    if (alert)
+        alertFields_.insert(field);
+    else
+        alertFields_.remove(field);
+    update(bottomBarRect());
+}
+
 bool SkinnedWindow::activeLook() const { return isActiveWindow(); }
 
 int SkinnedWindow::headerHeight() const { return std::max(0, theme_.values().header.height); }
@@ -300,7 +311,8 @@ void SkinnedWindow::paintBottomBar(QPainter& p)
             for (int j = 0; j < StatusFieldCount; ++j)
                 if (fields[j].textX > fields[i].textX)
                     right = std::min(right, fields[j].textX - FieldGap);
-            drawField(fields[i].font, fields[i].color, fields[i].textX, fields[i].textY, right, hint(i));
+            const Color color = hintAlert(i) ? v.statusList.error : fields[i].color;
+            drawField(fields[i].font, color, fields[i].textX, fields[i].textY, right, hint(i));
         }
     } else {
         const SimpleStatusBarValues& s = v.simpleStatusBar;

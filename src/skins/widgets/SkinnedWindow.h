@@ -3,6 +3,7 @@
 // bar from the skin, and is moved and sized through them.
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ public:
     // bar of dialog window `number`.
     void SetHint(int field, const QString& text, bool repaint);
     QString hint(int field) const { return hints_.value(field); }
+    // A field that tells of an error is drawn in the skin's error colour.
+    void SetHintAlert(int field, bool alert);
+    bool hintAlert(int field) const { return alertFields_.contains(field); }
     // The field this window's simple bottom bar shows (dialogs).
     int barField() const { return number_ + 4; }
 
@@ -85,6 +89,7 @@ private:
     QPointer<QWidget> topArea_;
     QString caption_;
     QHash<int, QString> hints_;
+    QSet<int> alertFields_;
 
     // Mouse state of a press on the chrome.
     enum class Press { None, Header, HeaderButton, Resize };
