@@ -46,6 +46,12 @@ std::string PlaceholderText(int number)
         {3209, "Gave up on %s after %s attempts that moved nothing: %s"},
         {3210, "%s: the server ended the transfer with: %s"},
         {3212, "%s does not match the server's file: %s bytes arrived, the server has %s"},
+        {4200, "Delete \"%s\" on the server?"},
+        {4201, "Delete these %s entries on the server?"},
+        {4202, "Delete \"%s\" on this computer?"},
+        {4203, "Delete these %s entries on this computer?"},
+        {4204, "... and %s more"},
+        {4205, "Cannot change to the folder %s: %s"},
     };
     auto it = texts.find(number);
     return it == texts.end() ? std::string("text ") + std::to_string(number) : it->second;

@@ -62,6 +62,10 @@ struct ResumeQuestion {
     // anyway fails instead of doing nothing.
     bool targetLarger = false;
     bool applyToAll = false;   // out: the box for applying the choice to all files was ticked
+    // Both files, so that the choice is made knowingly: sizes in bytes and
+    // dates as the local disk and the server's listing give them.
+    std::int64_t localSize = 0, remoteSize = 0;
+    std::string localDate, remoteDate;
 };
 
 class EngineUi {

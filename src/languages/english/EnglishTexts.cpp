@@ -367,12 +367,21 @@ constexpr Text kTexts[] = {
     {3703, "Web pages"},
     {3704, "local pages here; web pages in the desktop's browser"},
     {3705, "QtWebEngine does not run as root with its sandbox on"},
+
+    // Window traps and keyboard
+    {4200, "Delete \"%s\" on the server?"},
+    {4201, "Delete these %s entries on the server?"},
+    {4202, "Delete \"%s\" on this computer?"},
+    {4203, "Delete these %s entries on this computer?"},
+    {4204, "... and %s more"},
+    {4205, "Cannot change to the folder %s: %s"},
+    {4206, "This computer: %s bytes"},
+    {4207, "Server: %s bytes"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
-// The File menu has no key of its own.
 constexpr MenuKey kMenuKeys[] = {
-    {200, NoKey},
+    {200, Alt('F')},  // File
     {210, Alt('C')},  // Command
     {230, Alt('B')},  // Bookmarks
     {240, Alt('S')},  // Settings

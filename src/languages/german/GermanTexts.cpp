@@ -370,12 +370,22 @@ constexpr Text kTexts[] = {
     {3703, "Webseiten"},
     {3704, "lokale Seiten hier; Webseiten im Browser des Desktops"},
     {3705, "QtWebEngine läuft nicht als root mit eingeschaltetem Sandkasten"},
+
+    // Window traps and keyboard
+    {4200, "\"%s\" auf dem Server löschen?"},
+    {4201, "Diese %s Einträge auf dem Server löschen?"},
+    {4202, "\"%s\" auf diesem Computer löschen?"},
+    {4203, "Diese %s Einträge auf diesem Computer löschen?"},
+    {4204, "... und %s weitere"},
+    {4205, "Kann nicht in den Ordner %s wechseln: %s"},
+    {4206, "Dieser Computer: %s Bytes"},
+    {4207, "Server: %s Bytes"},
 };
 static_assert(IsStrictlyAscending(kTexts));
 
 // The File menu has no key of its own.
 constexpr MenuKey kMenuKeys[] = {
-    {200, NoKey},
+    {200, Alt('D')},  // Datei
     {210, Alt('B')},  // Befehle
     {230, Alt('L')},  // Lesezeichen
     {240, Alt('E')},  // Einstellungen
