@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-qpa-plugins qt6-webengine-dev libgtest-dev
   python3-pyftpdlib vsftpd microsocks
   xvfb fonts-liberation xdg-utils
+  openbox xdotool trayer x11-utils
   curl lftp time
   util-linux
   libssl-dev openssl python3-openssl python3-cryptography

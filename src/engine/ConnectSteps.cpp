@@ -18,6 +18,10 @@ namespace engine {
 
 void Session::ConnectToSite(const SiteConnection& site)
 {
+    // Asked before the current connection's values are replaced: a No keeps
+    // the session as it was.
+    if (g_Connected && !AskYesNo(369))
+        return;
     LogLine("Status : 220 Connecting to " + site.label);
     UserConnects();
     g_ConnectAttempts = 0;
@@ -32,7 +36,10 @@ void Session::ConnectToSite(const SiteConnection& site)
     prefs_.SetText("Remote Dir", site.remoteDir);
     // Sites stored before encryption was offered have no choice: "if available".
     tlsChoice_ = TlsTrust().StoredChoice(site.host, site.port, site.user).value_or(TlsChoice::ExplicitIfAvailable);
-    v_Connect();
+    if (g_Connected)
+        ReconnectAfterDisconnect();
+    else
+        v_Connect();
 }
 
 void Session::ConnectCurrent()
@@ -54,15 +61,20 @@ void Session::v_Connect()
         Dialog.hint.clear();
         if (ui_.YesNoDialog(Dialog) == DialogResult::No)
             return;
-        // Runs after the disconnect's "CheckConnect" and finds the engine disconnected.
-        PushStep("v_Connect");
-        ResetSession();
+        ReconnectAfterDisconnect();
         return;
     }
     SetStatusField(4, GetText(370) + " " + prefs_.Text("Host Name") + " " + GetText(400) + " " +
                           prefs_.Text("User"),
                    true);
     ftp_connect();
+}
+
+void Session::ReconnectAfterDisconnect()
+{
+    // Runs after the disconnect's "CheckConnect" and finds the engine disconnected.
+    PushStep("v_Connect");
+    ResetSession();
 }
 
 void Session::ftp_connect()

@@ -77,9 +77,11 @@ bool Session::ConfirmTransferStart(TransferStart how, int question)
     return AskYesNo(question);
 }
 
-bool Session::AskYesNo(int question)
+bool Session::AskYesNo(int question) { return AskYesNoText(GetText(question)); }
+
+bool Session::AskYesNoText(const std::string& question)
 {
-    Dialog.message = GetText(question);
+    Dialog.message = question;
     Dialog.caption = GetText(368);
     Dialog.hint.clear();
     return ui_.YesNoDialog(Dialog) == DialogResult::Yes;

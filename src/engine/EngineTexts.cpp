@@ -88,6 +88,12 @@ std::string PlaceholderText(int number)
         {4261, "%s failed: %s"},
         {4262, "%s failed"},
         {4263, "Reconnected to %s; the queue goes on"},
+        {4200, "Delete \"%s\" on the server?"},
+        {4201, "Delete these %s entries on the server?"},
+        {4202, "Delete \"%s\" on this computer?"},
+        {4203, "Delete these %s entries on this computer?"},
+        {4204, "... and %s more"},
+        {4205, "Cannot change to the folder %s: %s"},
     };
     auto it = texts.find(number);
     return it == texts.end() ? std::string("text ") + std::to_string(number) : it->second;

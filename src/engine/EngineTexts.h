@@ -15,4 +15,13 @@ inline constexpr const char* ProgramTitle = "KivFTP 1.0";
 
 std::string PlaceholderText(int number);
 
+// The delete questions name what they delete.
+inline constexpr int TextDeleteOneRemote = 4200;   // %s: the name
+inline constexpr int TextDeleteManyRemote = 4201;  // %s: how many; the names follow
+inline constexpr int TextDeleteOneLocal = 4202;
+inline constexpr int TextDeleteManyLocal = 4203;
+inline constexpr int TextDeleteAndMore = 4204;     // %s: how many more names
+// A folder the server would not change to.
+inline constexpr int TextFolderRefused = 4205;     // %s: folder, %s: the server's words
+
 }  // namespace engine

@@ -72,6 +72,10 @@ struct ResumeQuestion {
     // out: the front declines to leave an unfinished copy as it is; the
     // item then fails (answered with efCancel).
     bool failUnfinished = false;
+    // Both files, so that the choice is made knowingly: sizes in bytes and
+    // dates as the local disk and the server's listing give them.
+    std::int64_t localSize = 0, remoteSize = 0;
+    std::string localDate, remoteDate;
 };
 
 // A certificate that neither the trust store nor the user vouches for yet.

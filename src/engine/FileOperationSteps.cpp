@@ -43,10 +43,23 @@ void Session::EndWorkList()
         v_FTPList();
 }
 
-// The delete question, when the preferences ask for it; true to go ahead.
-bool Session::ConfirmDelete(int question)
+std::string Session::DeleteQuestion(const kiv::PaneModel& pane, bool remote) const
 {
-    return !prefs_.Flag("Confirm Delete") || AskYesNo(question);
+    constexpr std::size_t NamesShown = 5;
+    std::vector<std::string> names;
+    for (int index : pane.selectedIndexes()) {
+        const std::string name = pane.PaneItemName(index);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    if (names.size() == 1)
+        return TextWith(remote ? TextDeleteOneRemote : TextDeleteOneLocal, {names.front()});
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < NamesShown; ++i)
+        list += "\n" + names[i];
+    if (names.size() > NamesShown)
+        list += "\n" + TextWith(TextDeleteAndMore, {std::to_string(names.size() - NamesShown)});
+    return TextWith(remote ? TextDeleteManyRemote : TextDeleteManyLocal, {std::to_string(names.size())}) + list;
 }
 
 // ---- delete ----
@@ -58,7 +71,7 @@ void Session::DeleteRemoteEntries()
         return;
     if (RemotePane.empty() || RemotePane.selectedCount() == 0)
         return;
-    if (!ConfirmDelete(1001))
+    if (prefs_.Flag("Confirm Delete") && !AskYesNoText(DeleteQuestion(RemotePane, true)))
         return;
     dl.clear();
     ListBytes = -1;
@@ -192,6 +205,7 @@ void Session::v_FTPRename(const std::string& name)
     }
     SetStatus(gsRename);
     SetStatusText(GetText(314) + " " + name);
+    selectAfterListing_ = Dialog.input;
     PushStep("RenameNext");
     ftp_.SetHostFileName(name);
     ftp_.SetLocalFileName(Dialog.input);
@@ -215,6 +229,7 @@ void Session::v_FTPMkDir()
     SetStatusText(GetText(318));
     g_CwdTarget = g_RemoteDir;
     g_UseListCache = false;
+    selectAfterListing_ = Dialog.input;
     PushStep("LIST");  // listed again whatever the reply
     ftp_.SetHostFileName(Dialog.input);
     StartRequest([this] { ftp_.Mkd(); });

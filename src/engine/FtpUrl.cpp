@@ -295,8 +295,12 @@ void Session::OpenFtpUrlCommand()
     Dialog.message = GetText(373) + ":";
     Dialog.hint = GetText(374);
     Dialog.input = "ftp://";
-    if (ui_.InputBox(Dialog) == DialogResult::Yes)
-        OpenFtpUrl(Dialog.input);
+    if (ui_.InputBox(Dialog) != DialogResult::Yes)
+        return;
+    // Another server ends this session: asked first, as connecting to a site is.
+    if (g_Connected && SplitFtpUrl(Dialog.input).kind == FtpUrlParts::Ftp && !AskYesNo(369))
+        return;
+    OpenFtpUrl(Dialog.input);
 }
 
 void Session::QuickConnect(const QuickConnectFields& fields)

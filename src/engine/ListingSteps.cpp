@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -214,6 +216,12 @@ void Session::ShowListing(kiv::ParsedRemotePane parsed)
         return static_cast<int>(name.size()) * AverageCharWidth;
     };
     RemoteNameWidth = kiv::RemoteNameWidth(RemotePane, width);
+    // A folder just made or an entry just renamed is shown selected.
+    if (const int made = RemotePane.indexOfName(std::exchange(selectAfterListing_, {})); made >= 0) {
+        RemotePane.clearSelection();
+        RemotePane.setSelected(made, true);
+        RemotePane.setFocused(made);
+    }
     ui_.PaneChanged(kiv::RemotePane);
 
     IndexSearch();

@@ -73,7 +73,7 @@ void Session::DeleteLocalEntries()
     LogLine(".call DeleteLocalEntries");
     if (LocalPane.empty() || LocalPane.selectedCount() == 0)
         return;
-    if (!ConfirmDelete(1000))
+    if (prefs_.Flag("Confirm Delete") && !AskYesNoText(DeleteQuestion(LocalPane, false)))
         return;
     for (int index : LocalPane.selectedIndexes()) {
         const std::string name = LocalPane.PaneItemName(index);
@@ -159,7 +159,7 @@ void Session::MakeLocalFolder()
         return;
     const std::string path = JoinLocalPath(g_LocalDir, Dialog.input);
     if (::mkdir(path.c_str(), 0777) == 0)
-        ui_.ListLocalDir();
+        ui_.ListLocalDir([this, made = Dialog.input] { SelectLocalEntry(made, {}); });
     else
         LogLine(GetText(332) + " " + Quoted(path));
 }

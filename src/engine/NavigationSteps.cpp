@@ -107,6 +107,7 @@ void Session::v_FTPCwdComplete()
         v_FTPDownload(kiv::LinkOwnName(g_CwdTarget), "", efAsk);
         return;
     }
+    ReportRefusedFolder();
     v_FTPNext();
 }
 
@@ -155,6 +156,20 @@ void Session::RemoteEntryDoubleClick(int index)
     v_FTPCwd(folder);
 }
 
-void Session::RemoteFolderBoxChosen() { v_FTPCwd(FolderBox.text()); }
+// A typed folder is never taken for a listed link of an earlier double-click.
+void Session::RemoteFolderBoxChosen()
+{
+    g_CwdTarget = FolderBox.text();
+    v_FTPCwd(FolderBox.text());
+}
+
+// The server would not enter the folder: say so, and show the folder it is
+// still in where the typed one stood.
+void Session::ReportRefusedFolder()
+{
+    LogLine("Error : " + TextWith(TextFolderRefused, {g_CwdTarget, ftp_.LastResponse()}));
+    FolderBox.Update(g_RemoteDir);
+    ui_.PaneChanged(2);
+}
 
 }  // namespace engine

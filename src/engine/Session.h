@@ -164,6 +164,7 @@ public:
     void QuickConnect(const QuickConnectFields& fields);
 
     // ---- connect, login, disconnect ----
+    void ReconnectAfterDisconnect();
     void v_Connect();
     void ftp_connect();
     void v_FTPUser();
@@ -238,6 +239,7 @@ public:
     // entry, and on the folder box (its text is the target).
     void RemoteEntryDoubleClick(int index);
     void RemoteFolderBoxChosen();
+    void ReportRefusedFolder();
     // The System menu's UNIX (1) and Windows (2) items: the listing style
     // changes and, when connected and idle, the folder is listed again
     // through the cache, so the same lines are read the other way.
@@ -368,6 +370,7 @@ public:
     // size of a local file (0 when it cannot be read).
     std::int64_t RemoteSizeOf(const std::string& name) const;
     static std::int64_t LocalSizeOf(const std::string& path);
+    static std::string LocalDateOf(const std::string& path);
 
     // ---- a front without panes ----
     // Each starts a batch of its own: the answer a resume question gave for
@@ -546,9 +549,12 @@ private:
     bool AddQueueItem(QueueItem item);
     void QueueUploads(const std::vector<std::string>& paths);
     bool ConfirmTransferStart(TransferStart how, int question);
-    bool ConfirmDelete(int question);
+    // The delete question naming what goes: the one name, or the count and
+    // the first few names of the selection.
+    std::string DeleteQuestion(const kiv::PaneModel& pane, bool remote) const;
     // Asks text `question` in the yes/no dialog; true for yes.
     bool AskYesNo(int question);
+    bool AskYesNoText(const std::string& question);
     // The work list dl of delete and rename.
     void CountWorkListReply();
     WorkItem TakeWorkItem();
@@ -629,6 +635,10 @@ private:
     // refuse to leave as it is.
     bool unfinishedCopy_ = false;
     bool failUnfinished_ = false;
+    // The remote entry the next listing shows selected (a new folder, a new name).
+    std::string selectAfterListing_;
+    // The two files of the existing-file question now being asked.
+    ResumeQuestion existingFiles_;
     int attemptsOfFile_ = 0;
     int noProgressAttempts_ = 0;
     // The furthest any attempt of the running upload got: a retry that gets

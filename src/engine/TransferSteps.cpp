@@ -17,6 +17,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace engine {
@@ -111,6 +112,18 @@ std::int64_t Session::LocalSizeOf(const std::string& path)
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     return static_cast<std::int64_t>(st.st_size);
+}
+
+// The modification time of a local file, as the local pane shows dates.
+std::string Session::LocalDateOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    std::tm local {};
+    localtime_r(&st.st_mtime, &local);
+    char text[32];
+    return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local) ? text : std::string();
 }
 
 bool Session::RefuseUnsafeName(const std::string& name)
@@ -249,6 +262,10 @@ ExistingFileAction Session::AskExistingFile(ExistingFileAction action, bool resu
     q.resumePossible = g_Choice == efResume;
     q.targetLarger = std::exchange(targetLarger_, false);
     q.unfinishedCopy = unfinishedCopy_;
+    q.localSize = existingFiles_.localSize;
+    q.remoteSize = existingFiles_.remoteSize;
+    q.localDate = existingFiles_.localDate;
+    q.remoteDate = existingFiles_.remoteDate;
     g_Choice = efAsk;
     result = ui_.ResumeDialog(q);
     if (q.unfinishedCopy && q.failUnfinished) {
@@ -405,6 +422,11 @@ std::optional<bool> Session::ActOnExistingTarget(const TransferDirection& d, con
     targetLarger_ = targetLarger;
     unfinishedCopy_ = !text && d.target == FileSide::Local && sourceSize > 0 && targetSize < sourceSize;
     failUnfinished_ = false;
+    existingFiles_.localSize = plan.size.local;
+    existingFiles_.remoteSize = plan.size.remote;
+    existingFiles_.localDate = LocalDateOf(plan.where.local);
+    const int remoteIndex = RemotePane.indexOfName(plan.where.remote);
+    existingFiles_.remoteDate = remoteIndex >= 0 ? RemotePane.PaneItemDate(remoteIndex) : std::string();
     switch (AskExistingFile(action, g_Choice == efResume, sourceSize == 0)) {
     case efSkip:
         SkipThroughCheckStep(fromQueue, d.checkStep);

@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace shell {
 namespace {
@@ -45,6 +46,8 @@ constexpr const char* DownloadRunning = "Download is in progress. Break connecti
 constexpr const char* UploadRunning = "Upload is in progress. Break connection?";
 constexpr int TextRestore = 3000;  // the tray menu's "&Restore"
 constexpr int TextExit = 204;
+// How long after the last keystroke of a site's field edit the list is written.
+constexpr int SitesSaveDelayMs = 500;
 
 std::string nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString(); }
 
@@ -307,19 +310,30 @@ void Shell::createSiteWindows()
     sm.yesNo = [&ui](const engine::DialogStrings& d) { return ui.YesNoDialog(d); };
     sm.inputBox = [&ui](engine::DialogStrings& d) { return ui.InputBox(d); };
     sm.message = message;
-    sm.sessionConnected = [this] { return session_->g_Connected; };
     // The site manager's Connect also turns the FTP proxy off (SOCKS stays).
     sm.connectToSite = [this](int index) {
         prefs().UseProxy = false;
         connectToBookmark(index);
     };
-    sm.openWeb = [&ui](const std::string& url) { ui.ShellOpen(url); };
-    sm.tableChanged = [this] { window_->rebuildBookmarksMenu(); };
+    // Web links open in the program's own browser window.
+    sm.openWeb = [this](const std::string& url) { windows_->OpenBrowser(url); };
+    sm.tableChanged = [this](sites::SiteSave when) {
+        window_->rebuildBookmarksMenu();
+        if (when == sites::SiteSave::Now)
+            SaveSites();
+        else
+            sitesSaveTimer_->start();
+    };
     sm.anonymousId = [&p] { return p.AnonymousId; };
     sm.lastDir = [&p] { return p.LastDir; };
+    sitesSaveTimer_ = std::make_unique<QTimer>();
+    sitesSaveTimer_->setSingleShot(true);
+    sitesSaveTimer_->setInterval(SitesSaveDelayMs);
+    QObject::connect(sitesSaveTimer_.get(), &QTimer::timeout, [this] { SaveSites(); });
     siteManager_ = std::make_unique<sites::SiteManager>(*theme_, *sites_, std::move(sm));
     std::int32_t top = 0, left = 0;
-    if (preferences::ReadConnectWindow(*store_, top, left))
+    siteManagerPlaced_ = preferences::ReadConnectWindow(*store_, top, left);
+    if (siteManagerPlaced_)
         siteManager_->move(left, top);
 
     sites::QuickConnectHooks qc;
@@ -363,7 +377,7 @@ void Shell::createSiteWindows()
     workspace::MainWindowHooks& hooks = window_->hooks();
     using C = workspace::Command;
     using Page = preferences::SettingsDialog::Page;
-    hooks.extra[C::SiteManager] = [this] { siteManager_->open(); };
+    hooks.extra[C::SiteManager] = [this] { openSiteManager(); };
     hooks.extra[C::Preferences] = [this] { settings_->showSettings(Page::Main); };
     hooks.extra[C::Skins] = [this] { settings_->showSettings(Page::Skins); };
     hooks.extra[C::Language] = [this] { settings_->showSettings(Page::Language); };
@@ -436,6 +450,11 @@ void Shell::SetWindowState(int state)
     case StateMinimized:
         rememberNormalBounds();
         if (prefs().SystemTray && options_.trayAvailable()) {
+            // Nothing of the program stays on screen but the icon.
+            if (siteManager_ && siteManager_->isVisible())
+                siteManager_->close();
+            if (settings_ && settings_->isVisible())
+                settings_->close();
             w.hide();
             showTray();
         } else {
@@ -455,7 +474,12 @@ void Shell::SetWindowState(int state)
     }
     default:
         if (tray_ && tray_->isVisible() && w.isHidden()) {
+            // Shown as a normal window, whatever state the window manager
+            // last gave it, and brought to the front with the keyboard.
+            w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
             w.show();
+            w.raise();
+            w.activateWindow();
             hideTray();
         }
         if (w.isMinimized())
@@ -485,6 +509,9 @@ void Shell::showTray()
                 SetWindowState(StateNormal);
         });
     }
+    // The menu speaks the language of the moment it is shown in.
+    trayMenu_->actions().at(0)->setText(screenText(TextRestore));
+    trayMenu_->actions().at(1)->setText(screenText(TextExit));
     tray_->setToolTip(window_->windowTitle());
     tray_->show();
 }
@@ -530,6 +557,34 @@ void Shell::ExitCommand()
     window_->close();
 }
 
+// The first time, the site manager opens centred on the main window; after
+// that where the user left it.
+void Shell::openSiteManager()
+{
+    if (!siteManagerPlaced_) {
+        const QRect around = window_->frameGeometry();
+        siteManager_->move(around.center() - QPoint(siteManager_->width() / 2, siteManager_->height() / 2));
+        siteManagerPlaced_ = true;
+    }
+    siteManager_->open();
+}
+
+void Shell::SaveSites()
+{
+    if (sitesSaveTimer_)
+        sitesSaveTimer_->stop();
+    sites_->SaveBookmarks(platform::writableFolder());
+}
+
+void Shell::Terminate()
+{
+    engine::Session& s = *session_;
+    s.LogLine("Status : KivFTP was asked to end");
+    if (s.g_Connected && s.g_Status != engine::gsIdle)
+        client_->Synchronize(&kiv::TCustomFtpCli::Abort);
+    Shutdown();
+}
+
 void Shell::Shutdown()
 {
     if (initialising_ || shutDown_ || !session_)
@@ -545,8 +600,9 @@ void Shell::Shutdown()
     s.LogLine("Status : Current time is " + nowText());
     s.LogLine("Status : KivFTP Shutdown");
     window_->logList().flushNow();
-    sites_->SaveBookmarks(platform::writableFolder());
-    if (siteManager_)
+    SaveSites();
+    // Only a place the window has had is remembered.
+    if (siteManager_ && siteManagerPlaced_)
         preferences::WriteConnectWindow(*store_, siteManager_->y(), siteManager_->x());
     preferences::SetMainWindowBounds(p, static_cast<preferences::WindowState>(state_), normal_, boundsOf(*window_));
     p.QueueHeight = window_->queueHeightPercent();

@@ -16,6 +16,7 @@
 
 class QSystemTrayIcon;
 class QMenu;
+class QTimer;
 
 namespace engine {
 class Session;
@@ -82,6 +83,11 @@ public:
     int windowState() const { return state_; }
     // Asked when the user closes the main window.
     bool CloseQuery();
+    // The desktop asks the program to end (SIGTERM): no question; a running
+    // transfer stops, and Shutdown saves as a closed window does.
+    void Terminate();
+    // Writes the site list now (it is written at each change anyway).
+    void SaveSites();
     // The exit command of the menu, toolbar and tray.
     void ExitCommand();
 
@@ -116,6 +122,7 @@ private:
     void keyringSwitched(bool on);
     void showAbout();
     void createSiteWindows();
+    void openSiteManager();
     void retranslateAll();
     void rememberNormalBounds();
     void showTray();
@@ -145,6 +152,9 @@ private:
     std::unique_ptr<workspace::WorkspaceWindows> windows_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> trayMenu_;
+    // Field edits in the site manager are written a moment after the last keystroke.
+    std::unique_ptr<QTimer> sitesSaveTimer_;
+    bool siteManagerPlaced_ = false;  // it has a place of its own (stored, or shown once)
 };
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 // kivftp: the desktop program. Opens the main window; an ftp:// address given
 // as the first argument is opened at once.
+#include "shell/EndSignals.h"
 #include "shell/Shell.h"
 #include "workspace/MainWindow.h"
 #include "workspace/PageEngine.h"
@@ -48,6 +49,11 @@ int main(int argc, char* argv[])
     if (!shell.Start(args))
         return 1;
     QObject::connect(&shell.window(), &workspace::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    // Asked to end by the desktop or the user: no question, everything saved.
+    const shell::EndSignals endSignals([&shell, &app](int) {
+        shell.Terminate();
+        app.quit();
+    });
     const int code = app.exec();
     shell.Shutdown();
     return code;

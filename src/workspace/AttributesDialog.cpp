@@ -24,6 +24,9 @@ enum Texts {
 
 constexpr const char* LocalNames[4] = {"box_ReadOnly", "box_Archive", "box_Hidden", "box_system"};
 constexpr int LocalTexts[4] = {TextReadOnly, TextArchive, TextHidden, TextSystem};
+// Only write permission stands for an attribute that can be set here: hidden
+// is a name starting with a dot, and there is no archive or system flag.
+constexpr bool LocalSettable[4] = {true, false, false, false};
 constexpr const char* RemoteNames[9] = {"box_o_read", "box_o_write", "box_o_exec", "box_g_read", "box_g_write",
                                         "box_g_exec", "box_p_read", "box_p_write", "box_p_exec"};
 
@@ -150,9 +153,9 @@ void AttributesDialog::applySkin()
         skins::StyleBoxButton(*columns_[static_cast<std::size_t>(c)], theme(), true, t(columnTexts[c]));
     skins::StyleBoxButton(*ok_, theme(), true, t(TextOk));
     skins::StyleBoxButton(*cancel_, theme(), false, t(TextCancel));
+    skins::AssignMnemonics({columns_[0], columns_[1], columns_[2], ok_, cancel_});
     StyleOnPanel(*octal_, theme());
-    body()->layout()->activate();
-    setFixedSize(windowSizeForBody(body()->layout()->sizeHint()));
+    fitToContent();
 }
 
 void AttributesDialog::load(const std::string& attr)
@@ -169,9 +172,11 @@ void AttributesDialog::load(const std::string& attr)
     else
         for (std::size_t k = 0; k < remote_.size(); ++k)
             SetFrom(remote_[k], at(k), several);
+    for (std::size_t k = 0; k < local_.size(); ++k)
+        local_[k]->setVisible(LocalSettable[k]);
     showOctal();
-    body()->layout()->activate();
-    setFixedSize(windowSizeForBody(body()->layout()->sizeHint()));
+    // The same window shows either part: it is measured for the one shown.
+    fitToContent();
 }
 
 std::string AttributesDialog::current() const

@@ -3,6 +3,8 @@
 #include "skins/widgets/SkinTheme.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -20,6 +22,15 @@ BrowserWindow::BrowserWindow(skins::SkinTheme& theme, PageEngine engine, QWidget
     auto* layout = new QVBoxLayout(body());
     layout->setContentsMargins(0, 0, 0, 0);
     resize(720, 520);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+}
+
+void BrowserWindow::applySkin()
+{
+    SkinnedWindow::applySkin();
+    // A language switch renews the caption's word for the window.
+    titleChanged(page_ ? page_->title() : QString());
 }
 
 BrowserWindow::~BrowserWindow() = default;
@@ -72,6 +83,15 @@ void BrowserWindow::titleChanged(const QString& title)
     setCaption(title.isEmpty() ? theme().text(TextBrowser)
                                : theme().text(TextBrowser) + QStringLiteral(" [") + title + QStringLiteral("]"));
     update();
+}
+
+void BrowserWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    SkinnedWindow::keyPressEvent(event);
 }
 
 }  // namespace workspace

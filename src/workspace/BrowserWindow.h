@@ -30,10 +30,15 @@ public:
 
     // What the about box says about how pages are shown.
     const PageEngine& engine() const { return engine_; }
+    void applySkin() override;
 
     // The yes/no question and the desktop's opener, given by the owner.
     std::function<engine::DialogResult(const engine::DialogStrings&)> askYesNo;
     std::function<void(const std::string&)> openWithDesktop;
+
+protected:
+    // Escape closes the window (also when a shortcut cannot see it).
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
     // A page finished loading (`ok` false when it could not be loaded).

@@ -21,6 +21,8 @@ constexpr int WindowsListing = 2;
 
 }  // namespace
 
+// Url (Ctrl+U) is offered while connected and idle too: the session asks
+// before it leaves its server.
 CommandSet SwitchedCommandsEnabled(const CommandState& s)
 {
     const bool busy = s.status != 0;
@@ -31,12 +33,13 @@ CommandSet SwitchedCommandsEnabled(const CommandState& s)
         if (busy)
             on |= setOf({C::Abort});
         on |= setOf({s.connected ? C::Disconnect : C::Connect});
-        if (!busy && !s.connected)
+        if (!busy)
             on |= setOf({C::Url});
         break;
     case 1:  // the local pane
         if (s.connected && !busy)
-            on = setOf({C::Disconnect, C::Upload, C::Edit, C::Delete, C::Rename, C::Attributes, C::MkDir, C::Refresh});
+            on = setOf({C::Disconnect, C::Upload, C::Edit, C::Delete, C::Rename, C::Attributes, C::MkDir, C::Refresh,
+                        C::Url});
         else if (s.connected)
             on = setOf({C::Abort, C::Edit, C::Delete, C::Rename, C::Attributes, C::MkDir, C::Refresh}) |
                  (transfer ? setOf({C::Upload}) : CommandSet());
@@ -46,7 +49,7 @@ CommandSet SwitchedCommandsEnabled(const CommandState& s)
     default:  // the remote pane
         if (s.connected && !busy) {
             on = setOf({C::Disconnect, C::Download, C::Edit, C::Delete, C::Rename, C::MkDir, C::Execute, C::Refresh,
-                        C::SaveDirList});
+                        C::SaveDirList, C::Url});
             if (s.systemType != WindowsListing)
                 on |= setOf({C::Attributes});
         } else if (s.connected) {
@@ -83,12 +86,14 @@ const std::vector<CommandKey>& CommandKeys()
         {C::TransferKey, QKeySequence(Qt::Key_F5)},
         {C::Edit, QKeySequence(Qt::Key_F4)},
         {C::Rename, QKeySequence(Qt::Key_F6)},
+        // Ctrl+A stops a running transfer from either pane; only an idle
+        // session hands it to Attributes.
+        {C::Abort, QKeySequence(Qt::CTRL | Qt::Key_A)},
         {C::Attributes, QKeySequence(Qt::CTRL | Qt::Key_A)},
         {C::MkDir, QKeySequence(Qt::Key_F7)},
         {C::Execute, QKeySequence(Qt::ALT | Qt::Key_X)},
         {C::Connect, QKeySequence(Qt::Key_F1)},
         {C::Disconnect, QKeySequence(Qt::Key_F10)},
-        {C::Abort, QKeySequence(Qt::CTRL | Qt::Key_A)},
         {C::SiteManager, QKeySequence(Qt::Key_F2)},
         {C::SiteManager, QKeySequence(Qt::CTRL | Qt::Key_E)},
         {C::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)},

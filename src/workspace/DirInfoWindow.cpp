@@ -9,6 +9,7 @@
 #include "workspace/PanelBackground.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -78,6 +79,7 @@ void DirInfoWindow::applySkin()
         }
     }
     skins::StyleBoxButton(*ok_, theme(), true, theme().text(TextOk));
+    skins::AssignMnemonics({ok_});
     setCaption(theme().text(TextCaption));
 }
 
@@ -123,7 +125,18 @@ void DirInfoWindow::ShowDirInfo(const engine::Session& session)
 {
     fill(session);
     placeCentred();
+    setInitialFocus(ok_);
     execModal();
+}
+
+// Enter closes the window, wherever the keyboard is in it.
+void DirInfoWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        done(1);
+        return;
+    }
+    SkinnedDialog::keyPressEvent(event);
 }
 
 

@@ -29,6 +29,9 @@ public:
     QString labelText(const char* name) const;
     void applySkin() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLabel* label(const char* name);
     std::map<std::string, QLabel*> labels_;

@@ -123,6 +123,7 @@ void FilterDialog::applySkin()
     const bool saving = mode_ == Mode::Save;
     skins::StyleBoxButton(*ok_, theme(), true, theme().text(saving ? TextSaveButton : TextLoadButton));
     skins::StyleBoxButton(*cancel_, theme(), false, theme().text(TextCancelButton));
+    skins::AssignMnemonics({ok_, cancel_});
     box_->layout()->activate();
     const QSize inside = box_->layout()->sizeHint().expandedTo(box_->layout()->minimumSize());
     setFixedSize(windowSizeForBody(inside));

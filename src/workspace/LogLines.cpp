@@ -33,7 +33,8 @@ LogColor colorOfReply(const std::string& shown)
     case 1: case 3: return LogColor::Status;
     case 2: return LogColor::Success;
     case 4: return LogColor::Error;
-    default: return LogColor::Fatal;
+    case 5: return LogColor::Fatal;
+    default: return LogColor::Other;  // 60 to 99 are no reply classes
     }
 }
 

@@ -13,10 +13,16 @@
 #include "workspace/PaneListView.h"
 #include "workspace/QueueView.h"
 
+#include <QAbstractSpinBox>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace workspace {
@@ -58,6 +64,32 @@ QKeySequence MenuKeyOf(std::uint16_t value)
     return QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(code)));
 }
 
+// The caption of a top-level menu with the letter of its opening key
+// underlined, when the caption has that letter; the text itself stays as the
+// language library gives it everywhere else.
+QString MenuCaption(const QString& caption, std::uint16_t key)
+{
+    QString shown = caption;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const int code = key & 0xFF;
+    if (code == 0 || !(key & 0x8000))
+        return shown;
+    const int at = shown.indexOf(QChar(code), 0, Qt::CaseInsensitive);
+    return at < 0 ? shown : shown.insert(at, QLatin1Char('&'));
+}
+
+// "\tF5": the key of a command, shown at the right of its menu item.
+QString KeyText(Command c)
+{
+    // F5 downloads or uploads, by the active pane.
+    if (c == C::Download || c == C::Upload)
+        c = C::TransferKey;
+    for (const CommandKey& k : CommandKeys())
+        if (k.command == c)
+            return QLatin1Char('\t') + k.key.toString(QKeySequence::NativeText);
+    return {};
+}
+
 Command userCommand(int n) { return static_cast<Command>(static_cast<int>(C::UserCommand1) + n - 1); }
 
 }  // namespace
@@ -81,6 +113,12 @@ QAction* MainWindow::action(const QString& objectName) const
 }
 
 QAction* MainWindow::action(Command c) const { return actions_[idx(c)]; }
+
+QString MainWindow::keyTextOf(const QAction* a) const
+{
+    const auto it = std::find(actions_.begin(), actions_.end(), a);
+    return it == actions_.end() ? QString() : KeyText(static_cast<Command>(it - actions_.begin()));
+}
 
 void MainWindow::buildMenus()
 {
@@ -307,7 +345,7 @@ void MainWindow::CopyName(int pane)
 void MainWindow::rebuildBookmarksMenu()
 {
     bookmarksMenu_->clear();
-    QAction* manager = bookmarksMenu_->addAction(text(TextSiteManager));
+    QAction* manager = bookmarksMenu_->addAction(text(TextSiteManager) + KeyText(C::SiteManager));
     manager->setObjectName("mnu_Bookmarks");
     connect(manager, &QAction::triggered, this, [this] { runCommand(C::SiteManager); });
     actions_[idx(C::SiteManager)] = manager;
@@ -332,19 +370,14 @@ void MainWindow::rebuildBookmarksMenu()
         case sites::bkSeparator:
             parent->addSeparator();
             break;
-        case sites::bkSite: {
+        default: {
+            // A site connects; a web link opens in the browser window.
             QAction* a = parent->addAction(label);
             a->setObjectName(QStringLiteral("bookmark%1").arg(i));
             connect(a, &QAction::triggered, this, [this, i] {
                 if (hooks_.connectToBookmark)
                     hooks_.connectToBookmark(i);
             });
-            break;
-        }
-        default: {
-            QAction* a = parent->addAction(label);
-            a->setObjectName(QStringLiteral("bookmark%1").arg(i));
-            a->setEnabled(false);  // web links open in the browser window
             break;
         }
         }
@@ -354,10 +387,12 @@ void MainWindow::rebuildBookmarksMenu()
 void MainWindow::retranslate()
 {
     for (auto& [object, number] : texts_) {
-        if (auto* m = qobject_cast<QMenu*>(object))
-            m->setTitle(text(number));
-        else if (auto* a = qobject_cast<QAction*>(object))
-            a->setText(text(number));
+        if (auto* m = qobject_cast<QMenu*>(object)) {
+            const bool top = std::find(topMenus_.begin(), topMenus_.end(), m) != topMenus_.end();
+            m->setTitle(top ? MenuCaption(text(number), language::CurrentLanguage().GetKey(number)) : text(number));
+        } else if (auto* a = qobject_cast<QAction*>(object)) {
+            a->setText(text(number) + keyTextOf(a));
+        }
     }
     menuBar_->setMenus(QList<QMenu*>(topMenus_.begin(), topMenus_.end()));
     // The keys that open the menus come with the language.
@@ -437,7 +472,8 @@ void MainWindow::updateUserCommandItems()
         QAction* a = actions_[idx(userCommand(n))];
         const std::string cmd = session_->Prefs().Text("User Command " + std::to_string(n));
         const std::string label = session_->Prefs().Text("User Command Label " + std::to_string(n));
-        a->setText(QStringLiteral("&%1 ").arg(n) + platform::decodeFileName(label.empty() ? cmd : label));
+        a->setText(QStringLiteral("&%1 ").arg(n) + platform::decodeFileName(label.empty() ? cmd : label) +
+                   KeyText(userCommand(n)));
         a->setVisible(!cmd.empty());
         a->setEnabled(commandEnabled(userCommand(n)));
     }
@@ -532,6 +568,39 @@ void MainWindow::onToolButton(skins::ToolButton button)
     }
 }
 
+namespace {
+
+bool IsTextField(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           (qobject_cast<const QComboBox*>(w) && static_cast<const QComboBox*>(w)->isEditable());
+}
+
+// The keys every text field answers itself.
+bool IsTextEditingKey(const QKeyEvent& key)
+{
+    static constexpr QKeySequence::StandardKey Standard[] = {
+        QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
+        QKeySequence::Redo, QKeySequence::Delete, QKeySequence::Backspace,
+        QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar, QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine, QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine, QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord};
+    for (QKeySequence::StandardKey k : Standard)
+        if (key.matches(k))
+            return true;
+    switch (key.key()) {
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up:
+    case Qt::Key_Down: case Qt::Key_Home: case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 // The shortcut keys work while the main window is active, whichever of its
 // widgets has the focus; the first enabled command of a key runs.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -543,6 +612,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat() && key->key() != Qt::Key_F5)
+        return false;
+    // In a text field the field's own keys come first (Ctrl+A selects all).
+    if (IsTextField(w) && IsTextEditingKey(*key))
         return false;
     // Most keys are typing: the commands are worked out only for the keys
     // that can run one.

@@ -120,6 +120,9 @@ QWidget* MainWindow::buildRemoteColumn(QWidget* parent)
     remoteFolder_->setObjectName("remoteFolderBox");
     remoteFolder_->setEditable(true);
     remoteFolder_->setInsertPolicy(QComboBox::NoInsert);
+    // No completion from the history: what is typed is what Enter changes to
+    // ("/pub" must not become "/pub/old" on the way).
+    remoteFolder_->setCompleter(nullptr);
     remoteFolder_->setEnabled(false);
     upButton_ = new QToolButton(column);
     upButton_->setObjectName("upButton");
@@ -133,6 +136,11 @@ QWidget* MainWindow::buildRemoteColumn(QWidget* parent)
     l->addWidget(remoteList_, 1);
     connect(upButton_, &QToolButton::clicked, this, [this] { paneParent(2); });
     connect(remoteFolder_, &QComboBox::textActivated, this, &MainWindow::remoteFolderChosen);
+    // Enter on a typed folder: the box itself only reacts to folders already
+    // in its list (it inserts nothing). Both run the same change, and the
+    // second finds the session busy with the first.
+    connect(remoteFolder_->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { remoteFolderChosen(remoteFolder_->lineEdit()->text()); });
     connectPane(remoteList_, 2);
     return column;
 }

@@ -195,6 +195,8 @@ private:
     QueueListView* queueList_ = nullptr;
 
     std::map<QString, QAction*> actionsByName_;
+    // The shortcut shown beside a command's menu item ("\tF5"), or nothing.
+    QString keyTextOf(const QAction* a) const;
     std::array<QAction*, CommandCount> actions_{};
     std::vector<std::pair<QObject*, int>> texts_;  // menus and actions with their text numbers
     std::vector<QMenu*> topMenus_;

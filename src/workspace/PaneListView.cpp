@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <array>
+#include <utility>
 
 namespace workspace {
 namespace {
@@ -56,6 +57,9 @@ void PaneListView::modelReset()
     updateScrollBars();
     if (model().focused() >= model().count())
         model().setFocused(-1);
+    // A fresh listing has no focus; one the session focused (a new or renamed
+    // entry) is scrolled into view.
+    ensureVisible(model().focused());
     viewport()->update();
 }
 
@@ -231,11 +235,8 @@ void PaneListView::setFocusedRow(int row, bool selectOnly)
 {
     if (row < 0 || row >= model().count())
         return;
-    if (selectOnly) {
-        model().clearSelection();
-        model().setSelected(row, true);
-        anchor_ = row;
-    }
+    if (selectOnly)
+        selectAlone(row);
     model().setFocused(row);
     ensureVisible(row);
     viewport()->update();
@@ -272,12 +273,32 @@ void PaneListView::mousePressEvent(QMouseEvent* event)
         model().setSelected(row, !model().isSelected(row));
         anchor_ = row;
     } else if (!pressedOnSelection_) {
-        model().clearSelection();
-        model().setSelected(row, true);
-        anchor_ = row;
+        selectAlone(row);
+    } else {
+        // A press on the selection may start dragging all of it; a plain
+        // click that ends without a drag selects the one entry (on release).
+        clickPendingRow_ = row;
     }
     model().setFocused(row);
     viewport()->update();
+}
+
+void PaneListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int row = std::exchange(clickPendingRow_, -1);
+    if (event->button() != Qt::LeftButton || row < 0 || row >= model().count())
+        return;
+    if (rowAt(event->position().toPoint().y()) != row)
+        return;
+    selectAlone(row);
+    viewport()->update();
+}
+
+void PaneListView::selectAlone(int row)
+{
+    model().clearSelection();
+    model().setSelected(row, true);
+    anchor_ = row;
 }
 
 void PaneListView::mouseMoveEvent(QMouseEvent* event)
@@ -286,6 +307,7 @@ void PaneListView::mouseMoveEvent(QMouseEvent* event)
         return;
     if ((event->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
         return;
+    clickPendingRow_ = -1;
     if (startDrag)
         startDrag();
 }
@@ -293,6 +315,7 @@ void PaneListView::mouseMoveEvent(QMouseEvent* event)
 void PaneListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const int row = rowAt(event->position().toPoint().y());
+    clickPendingRow_ = -1;
     if (row < 0 || event->button() != Qt::LeftButton)
         return;
     setFocusedRow(row, !model().isSelected(row));
@@ -335,6 +358,13 @@ void PaneListView::keyPressEvent(QKeyEvent* event)
         if (focused >= 0)
             emit activated(focused);
         return;
+    case Qt::Key_Menu: openMenuFromKeyboard(); return;
+    case Qt::Key_F10:
+        if (event->modifiers() == Qt::ShiftModifier) {
+            openMenuFromKeyboard();
+            return;
+        }
+        break;
     case Qt::Key_Backspace: emit parentRequested(); return;
     case Qt::Key_Delete: emit deleteRequested(); return;
     default: break;
@@ -349,6 +379,20 @@ void PaneListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+// The pop-up menu opens at the focused entry (or the list's corner).
+void PaneListView::openMenuFromKeyboard()
+{
+    const int row = model().focused();
+    int y = 0;
+    if (row >= 0) {
+        ensureVisible(row);
+        if (!model().isSelected(row))
+            setFocusedRow(row, true);
+        y = (row - firstVisibleRow()) * RowHeight + RowHeight / 2;
+    }
+    emit menuRequested(viewport()->mapToGlobal(QPoint(30, std::max(y, 0))));
 }
 
 void PaneListView::findByPrefix(const QString& text)

@@ -65,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -79,7 +80,9 @@ private:
     void updateScrollBars();
     void ensureVisible(int row);
     void selectRange(int from, int to);
+    void selectAlone(int row);
     void findByPrefix(const QString& text);
+    void openMenuFromKeyboard();
     void paintRow(QPainter& p, int row, int top);
     int firstVisibleRow() const;
     int visibleRows() const;
@@ -94,6 +97,8 @@ private:
     int anchor_ = -1;
     QPoint pressPos_;
     bool pressedOnSelection_ = false;
+    // The selected row a plain press landed on; its release selects it alone.
+    int clickPendingRow_ = -1;
     QString findPrefix_;
     QElapsedTimer findClock_;
 };

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace workspace {
@@ -25,6 +27,9 @@ ViewerWindow::ViewerWindow(skins::SkinTheme& theme, QWidget* parent) : SkinnedWi
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(edit_);
     resize(640, 480);
+    // Escape closes the viewer, wherever the keyboard is in it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     applySkin();
 }
 
@@ -38,11 +43,20 @@ void ViewerWindow::applySkin()
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     edit_->setFont(font);
+    // A language switch comes through here too.
+    showCaption();
 }
 
-void ViewerWindow::ShowFileInViewer(const std::string& path)
+void ViewerWindow::showCaption()
 {
-    setCaption(theme().text(TextViewer));
+    setCaption(shownName_.isEmpty() ? theme().text(TextViewer)
+                                    : theme().text(TextViewer) + QStringLiteral(" [") + shownName_ + QStringLiteral("]"));
+}
+
+void ViewerWindow::ShowFileInViewer(const std::string& path, const std::string& shownName)
+{
+    shownName_.clear();
+    showCaption();
     SetHint(barField(), QString(), false);
     show();
     raise();
@@ -58,7 +72,17 @@ void ViewerWindow::ShowFileInViewer(const std::string& path)
     }
     const QByteArray bytes = file.read(MaxBytes);
     edit_->setPlainText(platform::decodeFileName(bytes.toStdString()));
-    setCaption(theme().text(TextViewer) + QStringLiteral(" [") + platform::decodeFileName(path) + QStringLiteral("]"));
+    shownName_ = platform::decodeFileName(shownName.empty() ? path : shownName);
+    showCaption();
+}
+
+void ViewerWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    SkinnedWindow::keyPressEvent(event);
 }
 
 }  // namespace workspace

@@ -17,7 +17,9 @@ public:
 
     // Shows the window and loads the file. A file that cannot be read leaves
     // the previous text and says so in the message window.
-    void ShowFileInViewer(const std::string& path);
+    // `shownName` is what the caption names (the remote file of a temporary
+    // copy); the path itself when empty.
+    void ShowFileInViewer(const std::string& path, const std::string& shownName = {});
     QPlainTextEdit& textBox() { return *edit_; }
     // The program's message window.
     std::function<void(const engine::DialogStrings&)> message;
@@ -27,8 +29,14 @@ public:
 
     void applySkin() override;
 
+protected:
+    // Escape closes the window (also when a shortcut cannot see it).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void showCaption();
     QPlainTextEdit* edit_;
+    QString shownName_;  // empty while no file is shown
 };
 
 }  // namespace workspace

@@ -125,10 +125,22 @@ void WindowUi::ShellOpen(const std::string& target)
 
 void WindowUi::AddRecentDocument(const std::string&) {}
 
+// The copy the last download made in Temp names the remote file it came from.
+std::string WindowUi::RemoteNameOfCopy(const std::string& path) const
+{
+    if (!session_ || path != session_->CurrentLocalPath())
+        return {};
+    const std::string temp = platform::cacheFolder() + "Temp/";
+    if (path.rfind(temp, 0) != 0)
+        return {};
+    const std::string& dir = session_->g_RemoteDir;
+    return dir + (dir.empty() || dir.back() != '/' ? "/" : "") + session_->g_CurRemote;
+}
+
 void WindowUi::ViewFileInternal(const std::string& path)
 {
     if (viewInternally)
-        viewInternally(path);
+        viewInternally(path, RemoteNameOfCopy(path));
     else if (openWithDesktop)
         openWithDesktop(path);
 }

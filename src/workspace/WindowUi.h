@@ -37,7 +37,8 @@ public:
     // worked; xdg-open unless replaced (tests).
     std::function<void(const std::string& path, std::function<void(bool opened)> done)> openFileWithDesktop;
     // The program's own viewer; the desktop's program until one is given.
-    std::function<void(const std::string& path)> viewInternally;
+    // `shownName`: the remote file a temporary copy stands for, or empty.
+    std::function<void(const std::string& path, const std::string& shownName)> viewInternally;
     // A temporary copy of a remote file was handed to the desktop's program
     // for editing: (local copy, remote folder, remote name).
     std::function<void(const std::string&, const std::string&, const std::string&)> editedCopyOpened;
@@ -77,6 +78,7 @@ public:
     skins::CertificateBox& certificateBox() { return *certificate_; }
 
 private:
+    std::string RemoteNameOfCopy(const std::string& path) const;
     MainWindow& window_;
     engine::Session* session_ = nullptr;
     std::string lastTitle_;

@@ -68,7 +68,9 @@ void WorkspaceWindows::addHooks(MainWindowHooks& hooks)
     hooks.extra[Command::Attributes] = [this] { Attributes(); };
     hooks.extra[Command::DirInfo] = [this] { ShowDirInfo(); };
     hooks.extra[Command::SaveDirList] = [this] { SaveDirList(); };
-    ui_.viewInternally = [this](const std::string& path) { ShowFileInViewer(path); };
+    ui_.viewInternally = [this](const std::string& path, const std::string& shownName) {
+        viewer_->ShowFileInViewer(path, shownName);
+    };
     ui_.editedCopyOpened = [this](const std::string& local, const std::string& dir, const std::string& name) {
         editWatcher_->watch(local, dir, name);
     };

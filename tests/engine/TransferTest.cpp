@@ -135,6 +135,11 @@ TEST_F(TransferSession, ResumeIsOfferedOnlyWhenTheRemoteFileIsLarger)
     s->v_FTPDownloadnext();
     ASSERT_EQ(ui.resumeAsked.size(), 1u);
     EXPECT_TRUE(ui.resumeAsked[0].resumePossible);
+    // Both files are described, so the choice is made knowingly.
+    EXPECT_EQ(ui.resumeAsked[0].localSize, 1000);
+    EXPECT_EQ(ui.resumeAsked[0].remoteSize, 4000);
+    EXPECT_EQ(ui.resumeAsked[0].remoteDate, "Jan 1 2024");
+    EXPECT_EQ(ui.resumeAsked[0].localDate.size(), 16u) << ui.resumeAsked[0].localDate;  // "2026-12-13 12:00"
     EXPECT_EQ(ftp.requests.back(), "RestGet 1000 big.bin > " + local.file("big.bin"));
     EXPECT_EQ(ftp.hostDir, "/pub");
     EXPECT_TRUE(ftp.passive) << "passive mode is the default";
@@ -367,7 +372,7 @@ TEST_F(TransferSession, LocalDeleteRemovesFilesAndTreesButNothingBeyondThem)
     ui.yesNoAnswers.push_back(DialogResult::Yes);
     s->DeleteLocalEntries();
     ASSERT_EQ(ui.yesNoAsked.size(), 1u);
-    EXPECT_EQ(ui.yesNoAsked[0].message, s->GetText(1000));
+    EXPECT_EQ(ui.yesNoAsked[0].message, "Delete these 3 entries on this computer?\ntree\ndirlink\nplain.txt");
     EXPECT_TRUE(shown("Error : Refused the file name \"..\": it is not a plain name inside the folder"));
     EXPECT_FALSE(exists(local.file("tree")));
     EXPECT_FALSE(exists(local.file("dirlink")));
@@ -397,6 +402,65 @@ TEST_F(TransferSession, LocalRenameAsksBeforeReplacingAndStopsAfterOne)
     EXPECT_TRUE(exists(local.file("b.txt"))) << "one rename per command";
     EXPECT_TRUE(fileHasLine(".log : \"a.txt\" renamed to \"new.txt\""));
     EXPECT_EQ(ui.localListings, 1);
+}
+
+// The delete question says what goes: one name, or the count and the first
+// five names. The answer No deletes nothing.
+TEST_F(TransferSession, TheDeleteQuestionNamesWhatItDeletes)
+{
+    prefs.SetNumber("Confirm Delete", 1);
+    const struct {
+        std::vector<std::string> selected;
+        const char* remoteQuestion;
+        const char* localQuestion;
+    } cases[] = {
+        {{"only.txt"}, "Delete \"only.txt\" on the server?", "Delete \"only.txt\" on this computer?"},
+        {{"..", "only.txt"}, "Delete \"only.txt\" on the server?", "Delete \"only.txt\" on this computer?"},
+        {{"a", "b"}, "Delete these 2 entries on the server?\na\nb", "Delete these 2 entries on this computer?\na\nb"},
+        {{"a", "b", "c", "d", "e", "f", "g"},
+         "Delete these 7 entries on the server?\na\nb\nc\nd\ne\n... and 2 more",
+         "Delete these 7 entries on this computer?\na\nb\nc\nd\ne\n... and 2 more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remoteQuestion);
+        s->RemotePane.clear();
+        s->LocalPane.clear();
+        for (const std::string& name : c.selected) {
+            if (name != "..")
+                kivtest::writeFile(local.file(name), "x");
+            s->RemotePane.AddPaneItem(name == ".." ? 0 : 1, name, "1", "", "");
+            s->RemotePane.setSelected(s->RemotePane.count() - 1, true);
+            s->LocalPane.AddPaneItem(name == ".." ? 0 : 1, name, "1", "", "");
+            s->LocalPane.setSelected(s->LocalPane.count() - 1, true);
+        }
+        ui.yesNoAsked.clear();
+        const std::size_t requests = ftp.requests.size();
+        s->DeleteRemoteEntries();
+        s->DeleteLocalEntries();
+        ASSERT_EQ(ui.yesNoAsked.size(), 2u);
+        EXPECT_EQ(ui.yesNoAsked[0].message, c.remoteQuestion);
+        EXPECT_EQ(ui.yesNoAsked[1].message, c.localQuestion);
+        EXPECT_EQ(ftp.requests.size(), requests) << "No deletes nothing";
+        EXPECT_TRUE(exists(local.file(c.selected.back())));
+    }
+}
+
+// A folder just made or an entry just renamed is selected in the listing
+// that follows.
+TEST_F(TransferSession, NewAndRenamedEntriesAreSelected)
+{
+    ui.inputAnswers.push_back({DialogResult::Yes, "fresh"});
+    s->v_FTPMkDir();
+    listRemote({{"aaa", "0", 0}, {"fresh", "0", 0}, {"zzz", "1", 1}});
+    selectAllRemote();
+    s->ShowListing(s->RemotePane);
+    EXPECT_EQ(s->RemotePane.selectedCount(), 1);
+    EXPECT_TRUE(s->RemotePane.isSelected(1));
+    EXPECT_EQ(s->RemotePane.focused(), 1);
+    // The next listing selects nothing of its own.
+    listRemote({{"aaa", "0", 0}, {"fresh", "0", 0}});
+    s->ShowListing(s->RemotePane);
+    EXPECT_EQ(s->RemotePane.selectedCount(), 0);
 }
 
 TEST_F(TransferSession, LocalMakeFolder)

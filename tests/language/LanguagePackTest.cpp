@@ -25,8 +25,8 @@ struct Pack {
 void PrintTo(const Pack& pack, std::ostream* out) { *out << pack.fileName; }
 
 const Pack kPacks[] = {
-    {"english.dll", "English", {0, 32768 + 'C', 32768 + 'B', 32768 + 'S', 32768 + 'H'}},
-    {"german.dll", "Deutsch", {0, 32768 + 'B', 32768 + 'L', 32768 + 'E', 32768 + 'H'}},
+    {"english.dll", "English", {32768 + 'F', 32768 + 'C', 32768 + 'B', 32768 + 'S', 32768 + 'H'}},
+    {"german.dll", "Deutsch", {32768 + 'D', 32768 + 'B', 32768 + 'L', 32768 + 'E', 32768 + 'H'}},
 };
 
 class LanguagePackTest : public ::testing::TestWithParam<Pack> {
@@ -106,7 +106,7 @@ TEST_P(LanguagePackTest, MenuBarHasCaptionsAndDistinctKeys)
         if (library.GetKey(number))
             keys.insert(library.GetKey(number));
     }
-    EXPECT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys.size(), 5u);
 }
 
 TEST_P(LanguagePackTest, TextsAreInTheLibrarysCodePage)

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QThreadPool>
 #include <QToolButton>
@@ -255,6 +256,127 @@ TEST_F(PanesFixture, SelectByMaskAndInvert)
     QTest::keyClick(&pane(2), Qt::Key_Asterisk);
     EXPECT_TRUE(s().RemotePane.isSelected(s().RemotePane.indexOfName("notes.txt")));
     EXPECT_FALSE(s().RemotePane.isSelected(s().RemotePane.indexOfName("one.bin")));
+}
+
+// A plain click inside a multi-selection selects the clicked entry alone (on
+// release, so that the whole selection can still be dragged); F5 then takes
+// that one file.
+TEST_F(PanesFixture, AClickInsideTheSelectionSelectsThatEntryAlone)
+{
+    connectTo("/pub/");
+    pane(2).setFocus();
+    click(2, "one.bin");
+    click(2, "two.bin", Qt::ControlModifier);
+    click(2, "three.bin", Qt::ControlModifier);
+    ASSERT_EQ(s().RemotePane.selectedCount(), 3);
+    const int row = pane(2).model().indexOfName("two.bin");
+    const QPoint at(30, (row - pane(2).rowAt(0)) * workspace::PaneListView::RowHeight + 8);
+    QTest::mousePress(pane(2).viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(s().RemotePane.selectedCount(), 3) << "a press may start a drag of all three";
+    QTest::mouseRelease(pane(2).viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(s().RemotePane.selectedCount(), 1);
+    EXPECT_TRUE(s().RemotePane.isSelected(row));
+    QTest::keyClick(&pane(2), Qt::Key_F5);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return fs::exists(local + "/two.bin") && idleConnected(); }));
+    EXPECT_FALSE(fs::exists(local + "/one.bin"));
+    EXPECT_FALSE(fs::exists(local + "/three.bin"));
+}
+
+// A folder typed into the remote folder box is entered on Enter (either
+// key), whether or not the box has seen it; a refused one is said in the log
+// and the box shows the folder the session is in.
+TEST_F(PanesFixture, AFolderTypedIntoTheRemoteBoxIsEntered)
+{
+    fs::create_directories(served + "/pub/inner");
+    connectTo("/");
+    QLineEdit* edit = w().remoteFolderBox().lineEdit();
+    ASSERT_NE(edit, nullptr);
+    for (const auto& [typed, key] : {std::pair{"/pub/inner", Qt::Key_Return}, std::pair{"/pub", Qt::Key_Enter},
+                                     std::pair{"/", Qt::Key_Return}}) {
+        SCOPED_TRACE(typed);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(typed));
+        QTest::keyClick(edit, key);
+        ASSERT_TRUE(kivtest::waitUntil([&] { return s().g_RemoteDir == typed && idleConnected(); }));
+        EXPECT_TRUE(logHas(std::string("CWD ") + typed));
+        EXPECT_EQ(edit->text().toStdString(), typed);
+    }
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("/missing"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return logHas("Error : Cannot change to the folder /missing: 550") && idleConnected(); }));
+    EXPECT_EQ(s().g_RemoteDir, "/");
+    EXPECT_EQ(edit->text().toStdString(), "/");
+}
+
+// Ctrl+A: a text field's own select-all; during a transfer the abort, from
+// either pane; otherwise the attributes. The Menu key and Shift+F10 open the
+// pane's menu.
+TEST_F(PanesFixture, KeysOfTheFieldsComeFirstAndCtrlAAbortsATransfer)
+{
+    connectTo("/pub/");
+    auto* localBox = w().findChild<QLineEdit*>("localFolderEdit");
+    localBox->setFocus();
+    localBox->deselect();
+    QTest::keyClick(localBox, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(localBox->selectedText(), localBox->text());
+    EXPECT_FALSE(localBox->text().isEmpty());
+
+    for (const auto& [key, mods] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                                    std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        pane(2).setFocus();
+        click(2, "one.bin");
+        QMenu* popup = w().findChild<QMenu*>("RemotePopUp");
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(&pane(2), key, mods);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return popup->isVisible(); }, 2000)) << key;
+        popup->hide();
+        EXPECT_TRUE(s().g_Connected) << "Shift+F10 is not F10 (Disconnect)";
+    }
+
+    pane(2).setFocus();
+    click(2, "big.bin");
+    QTest::keyClick(&pane(2), Qt::Key_F5);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s().g_Status == engine::gsDownload; }));
+    // The local pane active: Ctrl+A stops the download.
+    w().activateWindow();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return w().isActiveWindow(); }, 2000));
+    pane(1).setFocus();
+    w().setActivePane(1);
+    ASSERT_EQ(w().activePane(), 1);
+    bool attributesShown = false;
+    skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+        attributesShown = true;
+        box.done(0);
+    });
+    QTest::keyClick(&pane(1), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(waitIdle());
+    EXPECT_FALSE(attributesShown);
+    skins::SkinnedDialog::setNextAnswerHook(nullptr);
+    EXPECT_LT(fs::file_size(local + "/big.bin"), 4u * 1024 * 1024);
+}
+
+// An entry renamed to the end of a long listing is scrolled into view and
+// selected.
+TEST_F(PanesFixture, ARenamedEntryIsScrolledIntoViewAndSelected)
+{
+    for (int i = 0; i < 80; ++i)
+        kivtest::writeFile(served + "/pub/file" + std::to_string(100 + i) + ".txt", "x");
+    connectTo("/pub/");
+    pane(2).setFocus();
+    click(2, "big.bin");
+    typeIntoNextInputBox("zzz-renamed.bin");
+    QTest::keyClick(&pane(2), Qt::Key_F6);
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s().RemotePane.indexOfName("zzz-renamed.bin") >= 0 && waitIdle(); }));
+    const int row = s().RemotePane.indexOfName("zzz-renamed.bin");
+    EXPECT_EQ(row, s().RemotePane.count() - 1);
+    EXPECT_EQ(s().RemotePane.selectedCount(), 1);
+    EXPECT_TRUE(s().RemotePane.isSelected(row));
+    const int first = pane(2).rowAt(0);
+    const int rowsShown = pane(2).viewport()->height() / workspace::PaneListView::RowHeight;
+    EXPECT_GE(row, first);
+    EXPECT_LT(row, first + rowsShown) << "scrolled into view";
 }
 
 TEST_F(PanesFixture, TheQueueIsReorderedWhileTheHeadRuns)

@@ -304,7 +304,18 @@ private:
         q.fileName = "large.bin";
         q.message = sh.session().GetText(553) + " \n\rlarge.bin?";
         q.resumePossible = true;
+        q.localSize = 1048576;
+        q.localDate = "2026-12-13 09:41";
+        q.remoteSize = 52428800;
+        q.remoteDate = "Dec 12 18:05";
         shootBox(look, "box-resume", [&] { ui.ResumeDialog(q); });
+        // The delete question names what it deletes.
+        engine::DialogStrings del;
+        del.caption = "KivFTP";
+        del.message = sh.session().TextWith(engine::TextDeleteManyRemote, {"7"}) +
+                      "\nlarge.bin\nsample.bin\nphoto.jpg\nnotes.txt\nbackup.tar.gz\n" +
+                      sh.session().TextWith(engine::TextDeleteAndMore, {"2"});
+        shootBox(look, "box-delete", [&] { ui.YesNoDialog(del); });
     }
 
     // Opens a pane's pop-up menu as a right-click would, and grabs it.
@@ -357,6 +368,10 @@ private:
             s.LocalPane.setSelected(i, true);
         w.setActivePane(1);
         shootBox(look, "attributes-local", [&] { views.Attributes(); });
+        // The same window again for the remote pane, laid out for its own content.
+        w.setActivePane(2);
+        shootBox(look, "attributes-remote-after-local", [&] { views.Attributes(); });
+        w.setActivePane(1);
         shootBox(look, "dirinfo", [&] { views.ShowDirInfo(); });
 
         kivtest::writeFile(local + "/readme.txt", "KivFTP viewer\n\nThe quick brown fox jumps over the lazy dog.\n"

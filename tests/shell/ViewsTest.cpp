@@ -7,6 +7,7 @@
 
 #include "skins/widgets/BoxBody.h"
 #include "workspace/AttributesDialog.h"
+#include "workspace/BrowserWindow.h"
 #include "workspace/DirInfoWindow.h"
 #include "workspace/EditWatcher.h"
 #include "workspace/PaneListView.h"
@@ -291,7 +292,8 @@ TEST_F(ViewsFixture, FolderInformationCountsBothPanes)
         for (const char* name : {"txt_localtotalfolders", "txt_localtotalfiles", "txt_localselfolders",
                                  "txt_localselfiles", "txt_remotetotalfiles", "txt_remotepath", "txt_localpath"})
             shown[name] = info.labelText(name);
-        click(box, "btnOk");
+        // Enter closes the window (a dialog left open would hang the test).
+        QTest::keyClick(&box, Qt::Key_Return);
     });
     ASSERT_TRUE(w().runCommand(Command::DirInfo));
     EXPECT_EQ(shown["txt_localtotalfolders"], "Folders: 1");
@@ -323,6 +325,25 @@ TEST_F(ViewsFixture, ViewerCaptionAndTheCannotOpenMessage)
     EXPECT_EQ(caption, "KivFTP 1.0");
     EXPECT_EQ(views().viewer().caption(), "Viewer");
     EXPECT_EQ(views().viewer().textBox().toPlainText(), "line one\nline two\n") << "the old text stays";
+
+    // A double-click on the title bar maximises and restores; Escape closes,
+    // wherever the keyboard is in the window. The browser does the same.
+    for (skins::SkinnedWindow* window : {static_cast<skins::SkinnedWindow*>(&views().viewer()),
+                                         static_cast<skins::SkinnedWindow*>(&views().browser())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        if (window == &views().browser())
+            views().OpenBrowser(path);
+        ASSERT_TRUE(window->isVisible());
+        const QPoint title(window->width() / 3, window->headerHeight() / 2);
+        QTest::mouseDClick(window, Qt::LeftButton, {}, title);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return window->isMaximized(); }, 2000));
+        QTest::mouseDClick(window, Qt::LeftButton, {}, title);
+        EXPECT_TRUE(kivtest::waitUntil([&] { return !window->isMaximized(); }, 2000));
+        window->activateWindow();
+        QWidget* inside = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(inside, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(ViewsFixture, SaveListingWritesThePaneWithItsDescriptions)
@@ -355,6 +376,8 @@ TEST_F(ViewsFixture, AFileTheDesktopCannotOpenShowsInTheViewer)
     ASSERT_TRUE(w().runCommand(Command::Edit));
     ASSERT_TRUE(kivtest::waitUntil([&] { return views().viewer().isVisible() && idleConnected(); }));
     EXPECT_EQ(views().viewer().textBox().toPlainText(), "original\n");
+    // The caption names the remote file, not the temporary copy.
+    EXPECT_EQ(views().viewer().caption(), QStringLiteral("Viewer [/edit/doc.txt]"));
     const auto errors = logLinesWith("Error : Could not open ");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(app + "/Temp/tmp_"), std::string::npos);

@@ -40,16 +40,16 @@ TEST(CommandRules, EachRowOfTheStateTable)
     };
     const Row rows[] = {
         {0, false, 0, 1, "Connect Url"},
-        {0, true, 0, 1, "Disconnect"},
+        {0, true, 0, 1, "Disconnect Url"},
         {0, true, 7, 1, "Disconnect Abort"},
-        {1, true, 0, 1, "Disconnect Upload Refresh Edit Delete Rename Attributes MkDir TransferKey"},
+        {1, true, 0, 1, "Disconnect Upload Refresh Edit Delete Rename Attributes MkDir TransferKey Url"},
         {1, true, 5, 1, "Abort Refresh Edit Delete Rename Attributes MkDir"},
         {1, true, 15, 1, "Upload Abort Refresh Edit Delete Rename Attributes MkDir TransferKey"},
         {1, false, 0, 1, "Connect Url Refresh Edit Delete Rename Attributes MkDir"},
         {2, true, 0, 1,
-         "Disconnect Download Refresh Edit Delete Rename Attributes MkDir Execute SaveDirList TransferKey"},
+         "Disconnect Download Refresh Edit Delete Rename Attributes MkDir Execute SaveDirList TransferKey Url"},
         // A Windows-style listing has no UNIX rights to change.
-        {2, true, 0, 2, "Disconnect Download Refresh Edit Delete Rename MkDir Execute SaveDirList TransferKey"},
+        {2, true, 0, 2, "Disconnect Download Refresh Edit Delete Rename MkDir Execute SaveDirList TransferKey Url"},
         // A running download takes more downloads into its queue and can save the listing.
         {2, true, 14, 1, "Download Abort SaveDirList TransferKey"},
         {2, true, 15, 1, "Download Abort TransferKey"},
@@ -81,7 +81,9 @@ TEST(CommandRules, TheFirstEnabledCommandOfASharedKeyRuns)
     on.set(static_cast<std::size_t>(C::Abort));
     EXPECT_EQ(workspace::CommandForKey(QKeySequence(Qt::CTRL | Qt::Key_A), on), C::Abort);
     on.set(static_cast<std::size_t>(C::Attributes));
-    // Attributes is declared before Abort.
+    // While something runs (Abort enabled) Ctrl+A stops it, whichever pane is active.
+    EXPECT_EQ(workspace::CommandForKey(QKeySequence(Qt::CTRL | Qt::Key_A), on), C::Abort);
+    on.reset(static_cast<std::size_t>(C::Abort));
     EXPECT_EQ(workspace::CommandForKey(QKeySequence(Qt::CTRL | Qt::Key_A), on), C::Attributes);
     EXPECT_EQ(workspace::CommandForKey(QKeySequence(Qt::Key_F5), on), C::Count);
     on.set(static_cast<std::size_t>(C::TransferKey));

@@ -28,6 +28,10 @@ TEST(LogLines, KindAndReplyCodeChooseTheColour)
         {"Status : 221 Bye", LogColor::Success, "221 Bye"},
         {"Status : Connected.", LogColor::Other, "Connected."},
         {"Status : 05 not a reply", LogColor::Other, "05 not a reply"},
+        // Codes 60 to 99 belong to no reply class.
+        {"Status : 599 last of five", LogColor::Fatal, "599 last of five"},
+        {"Status : 600 first past", LogColor::Other, "600 first past"},
+        {"Status : 999 top", LogColor::Other, "999 top"},
         {"Command : RETR a", LogColor::Command, "RETR a"},
         {"Success : done", LogColor::Success, "done"},
         {"Error : Could not", LogColor::Error, "Could not"},

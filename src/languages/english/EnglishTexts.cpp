@@ -400,6 +400,15 @@ constexpr Text kTexts[] = {
     {4103, "Reply time-out"},
     {4104, "seconds, 0 = never"},
     {4105, "%s did not greet and log in within %s s"},
+    // Window traps and keyboard
+    {4200, "Delete \"%s\" on the server?"},
+    {4201, "Delete these %s entries on the server?"},
+    {4202, "Delete \"%s\" on this computer?"},
+    {4203, "Delete these %s entries on this computer?"},
+    {4204, "... and %s more"},
+    {4205, "Cannot change to the folder %s: %s"},
+    {4206, "This computer: %s bytes"},
+    {4207, "Server: %s bytes"},
     {4250, "Could not connect to %s: the connection was refused"},
     {4251, "Could not connect to %s: the connection timed out"},
     {4252, "Could not connect to %s: the name was not found"},
@@ -432,9 +441,8 @@ constexpr Text kTexts[] = {
 };
 static_assert(IsStrictlyAscending(kTexts));
 
-// The File menu has no key of its own.
 constexpr MenuKey kMenuKeys[] = {
-    {200, NoKey},
+    {200, Alt('F')},  // File
     {210, Alt('C')},  // Command
     {230, Alt('B')},  // Bookmarks
     {240, Alt('S')},  // Settings

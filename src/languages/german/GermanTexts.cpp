@@ -403,6 +403,15 @@ constexpr Text kTexts[] = {
     {4103, "Antwortzeit"},
     {4104, "Sekunden, 0 = unbegrenzt"},
     {4105, "%s hat Begrüßung und Anmeldung nicht in %s s abgeschlossen"},
+    // Window traps and keyboard
+    {4200, "\"%s\" auf dem Server löschen?"},
+    {4201, "Diese %s Einträge auf dem Server löschen?"},
+    {4202, "\"%s\" auf diesem Computer löschen?"},
+    {4203, "Diese %s Einträge auf diesem Computer löschen?"},
+    {4204, "... und %s weitere"},
+    {4205, "Kann nicht in den Ordner %s wechseln: %s"},
+    {4206, "Dieser Computer: %s Bytes"},
+    {4207, "Server: %s Bytes"},
     {4250, "Keine Verbindung zu %s: die Verbindung wurde abgewiesen"},
     {4251, "Keine Verbindung zu %s: Zeitüberschreitung"},
     {4252, "Keine Verbindung zu %s: der Name wurde nicht gefunden"},
@@ -437,7 +446,7 @@ static_assert(IsStrictlyAscending(kTexts));
 
 // The File menu has no key of its own.
 constexpr MenuKey kMenuKeys[] = {
-    {200, NoKey},
+    {200, Alt('D')},  // Datei
     {210, Alt('B')},  // Befehle
     {230, Alt('L')},  // Lesezeichen
     {240, Alt('E')},  // Einstellungen

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -290,7 +291,8 @@ void SettingsDialog::buildMainPage()
         s->setFixedWidth(90);
         return s;
     };
-    editIndexSize_ = spin("edit_indexsize", 0, 1000000);
+    editIndexSize_ = spin("edit_indexsize", 0, 99999);
+    editIndexSize_->setSingleStep(10);
     grid->addWidget(label(page, TextIndexSize), row, 0, 1, 2);
     grid->addWidget(editIndexSize_, row++, 2);
     editBlockSize_ = spin("edit_blocksize", 1, MaxBlockSize);
@@ -330,6 +332,9 @@ void SettingsDialog::buildFilterPage()
     grid->setContentsMargins(14, 12, 14, 12);
     const char* names[4] = {"edit_localdirs", "edit_localfiles", "edit_remotedirs", "edit_remotefiles"};
     const int textsOf[4] = {TextLocalDirs, TextLocalFiles, TextRemoteDirs, TextRemoteFiles};
+    // Each filter is loaded from and saved to the named filters of filters.dat.
+    const char* loadNames[4] = {"btn_localdir_load", "btn_localfile_load", "btn_remotedir_load", "btn_remotefiles_load"};
+    const char* saveNames[4] = {"btn_localdir_save", "btn_localfile_save", "btn_remotedir_save", "btn_remotefiles_save"};
     for (int i = 0; i < 4; ++i) {
         auto* edit = new QLineEdit(page);
         edit->setObjectName(names[i]);
@@ -337,8 +342,25 @@ void SettingsDialog::buildFilterPage()
         filterMasks_[static_cast<std::size_t>(i)] = edit;
         grid->addWidget(label(page, textsOf[i]), i, 0);
         grid->addWidget(edit, i, 1);
+        for (const auto& [name, text, column] : {std::tuple{loadNames[i], TextLoad, 2}, std::tuple{saveNames[i], TextSave, 3}}) {
+            auto* button = new QPushButton(page);
+            button->setObjectName(QString::fromLatin1(name));
+            button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+            texts_.append({button, text});
+            grid->addWidget(button, i, column);
+            const bool saving = text == TextSave;
+            connect(button, &QPushButton::clicked, this, [this, edit, saving] {
+                if (saving) {
+                    if (hooks_.saveMask)
+                        hooks_.saveMask(bytes(edit->text()));
+                    return;
+                }
+                if (const auto mask = hooks_.loadMask ? hooks_.loadMask() : std::nullopt)
+                    edit->setText(screen(*mask));
+            });
+        }
     }
-    grid->addWidget(label(page, TextFilterHint), 4, 0, 1, 2);
+    grid->addWidget(label(page, TextFilterHint), 4, 0, 1, 4);
     grid->setRowStretch(5, 1);
     grid->setColumnStretch(1, 1);
 }
@@ -589,6 +611,15 @@ void SettingsDialog::ReloadLang()
     applySkin();
 }
 
+void SettingsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        btnOkClick();
+        return;
+    }
+    skins::SkinnedDialog::keyPressEvent(event);
+}
+
 void SettingsDialog::applySkin()
 {
     skins::SkinnedDialog::applySkin();
@@ -601,6 +632,22 @@ void SettingsDialog::applySkin()
         page->setPalette(pal);
         page->update();
     }
+    // The tree and the strip under the pages take the pages' colours, so a
+    // dark skin is dark throughout.
+    const QColor paper = skins::SkinTheme::color(v.prefences.textBackground);
+    const QColor ink = skins::SkinTheme::color(v.prefences.text);
+    QPalette treePal = tree_->palette();
+    treePal.setColor(QPalette::Base, paper);
+    treePal.setColor(QPalette::Window, paper);
+    treePal.setColor(QPalette::Text, ink);
+    treePal.setColor(QPalette::WindowText, ink);
+    treePal.setColor(QPalette::Highlight, skins::SkinTheme::color(v.dirList.selBackground));
+    treePal.setColor(QPalette::HighlightedText, skins::SkinTheme::color(v.dirList.selText));
+    tree_->setPalette(treePal);
+    QPalette bodyPal = body()->palette();
+    bodyPal.setColor(QPalette::Window, paper);
+    body()->setPalette(bodyPal);
+    body()->setAutoFillBackground(true);
     const QFont font = theme().font(v.menu.font, skins::SkinTheme::FontUnit::Pixels);
     struct B {
         skins::TMyBtn* button;
@@ -620,7 +667,9 @@ void SettingsDialog::applySkin()
         b.button->setHorizontalAlign(skins::TMyBtn::HAlign::Center, h > 0 ? (h - 4) / 2 : 0);
         b.button->setGrowToCaption(true);
         b.button->setCaption(text(b.text));
+        b.button->setKeyboardReachable(true);
     }
+    skins::AssignMnemonics({ok_, apply_, close_});
     preview_->setHandCursor(theme().cursor(skins::CursorSlot::Hand));
     preview_->setCursor(theme().cursor(skins::CursorSlot::Hand));
     if (QLayout* l = body()->layout())

@@ -134,6 +134,8 @@ public:
     void applySkin() override;
 
 protected:
+    // Enter is OK, as the default button of any dialog.
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:

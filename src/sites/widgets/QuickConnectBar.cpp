@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QPainter>
 
 namespace sites {
@@ -56,6 +57,8 @@ QuickConnectBar::QuickConnectBar(skins::SkinTheme& theme, QuickConnectHooks hook
     password_->setEchoMode(QLineEdit::Password);
     port_ = edit("edit_port", 5);
     port_->setFixedWidth(60);
+    // Digits only; the range is checked on Connect, with a message.
+    port_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), port_));
     dir_ = edit("edit_dir", 255);
 
     grid->addWidget(label(TextHost), 0, 0);

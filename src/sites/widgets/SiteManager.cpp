@@ -351,9 +351,11 @@ void SiteManager::applySkin()
         b->setVerticalAlign(skins::TMyBtn::VAlign::Center, 0);
         b->setCaption(text(Buttons[i].text));
         b->setToolTip(text(Buttons[i].text));
+        b->setKeyboardReachable(true);
         b->move(bb.x, bb.y);
         b->setVisible(!(bb.x == 0 && bb.y == 0 && b->image().isNull()));
     }
+    skins::AssignMnemonics(QList<skins::TMyBtn*>(buttons_.begin(), buttons_.end()));
     const QSize panelSize = panel_->sizeHint();
     panel_->setFixedSize(panelSize);
     tree_->setFixedHeight(panelSize.height());
@@ -567,7 +569,7 @@ void SiteManager::writeField(SiteField f, const QString& value)
     case SiteField::Local: b->LocalDir = bytes; break;
     case SiteField::Remote: b->RemoteDir = bytes; break;
     }
-    changed();
+    changed(SiteSave::Soon);
 }
 
 void SiteManager::portEdited()
@@ -611,10 +613,10 @@ void SiteManager::EnableButtons()
     buttons_[4]->setEnabled(states.connect);
 }
 
-void SiteManager::changed()
+void SiteManager::changed(SiteSave when)
 {
     if (hooks_.tableChanged)
-        hooks_.tableChanged();
+        hooks_.tableChanged(when);
 }
 
 // ---- commands ----
@@ -722,8 +724,7 @@ void SiteManager::Connect()
             hooks_.openWeb(table_.WebBookmarkUrl(index));
         return;
     }
-    if (hooks_.sessionConnected && hooks_.sessionConnected())
-        return;
+    // While connected the session asks before it leaves its server.
     if (hooks_.connectToSite)
         hooks_.connectToSite(index);
 }

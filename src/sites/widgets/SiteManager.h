@@ -1,7 +1,7 @@
 #pragma once
 // The site manager: the site table as a tree beside the selected entry's
 // fields. Every edit goes straight into the table; there is no Cancel, and the
-// table reaches the disk when the program ends.
+// table reaches the disk at each change (see SiteManagerHooks::tableChanged).
 #include "sites/SiteTree.h"
 #include "skins/widgets/SkinnedWindow.h"
 
@@ -59,15 +59,19 @@ private:
     bool ours(const QMimeData* mime) const;
 };
 
+enum class SiteSave { Now, Soon };
+
 // What the window cannot do alone.
 struct SiteManagerHooks {
     std::function<engine::DialogResult(const engine::DialogStrings&)> yesNo;
     std::function<engine::DialogResult(engine::DialogStrings&)> inputBox;
     std::function<void(const engine::DialogStrings&)> message;
-    std::function<bool()> sessionConnected;
     std::function<void(int index)> connectToSite;   // the entry is an FTP site
     std::function<void(const std::string& url)> openWeb;
-    std::function<void()> tableChanged;              // the Bookmarks menu follows
+    // The table changed: the Bookmarks menu follows and the file is written,
+    // at once for a new, deleted or moved entry, a moment after the last
+    // keystroke of a field's edit.
+    std::function<void(SiteSave when)> tableChanged;
     // Contents of new sites: the anonymous identity and "Last Dir".
     std::function<std::string()> anonymousId;
     std::function<std::string()> lastDir;
@@ -116,7 +120,7 @@ private:
     void selectionChanged();
     void addChildren(QTreeWidgetItem* parent, int& index, int depth);
     void setItemLook(QTreeWidgetItem* item, int kind);
-    void changed();
+    void changed(SiteSave when = SiteSave::Now);
     void browseLocal();
     NewEntryTexts newEntryTexts() const;
     TBookmark* entry(int index);

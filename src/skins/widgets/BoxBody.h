@@ -4,7 +4,11 @@
 #include "skins/SkinValues.h"
 
 #include <QFont>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 namespace skins {
 
@@ -55,6 +59,20 @@ QString NormalizeLineBreaks(QString text);
 // [Dialogs] text colour, the caption clear of the mark at the plate's left, and
 // wide enough for a long caption.
 void StyleBoxButton(TMyBtn& button, const SkinTheme& theme, bool yesLook, const QString& caption);
+// The looks of a dialog button: the tick of "yes", the cross of "cancel", or
+// the same plate without a mark for the choices in between.
+enum class BoxButtonLook { Yes, No, Plain };
+void StyleBoxButton(TMyBtn& button, const SkinTheme& theme, BoxButtonLook look, const QString& caption);
+
+// Underlines one letter of each caption, the first letter of a word where it
+// is free, so that Alt with it presses the button; a letter already taken in
+// `taken` (lower case) is not used again. Returns the index chosen for each
+// caption (-1 when none is left).
+std::vector<int> PickMnemonics(const QStringList& captions, QString taken = {});
+// The same for a row of buttons, set on the buttons.
+void AssignMnemonics(const QList<TMyBtn*>& buttons);
+// A caption with "&" before the letter at `index`, for Qt's own widgets.
+QString WithMnemonic(const QString& caption, int index);
 
 // The widest a box's content grows before its message wraps.
 inline constexpr int BoxTextWidth = 440;

@@ -146,6 +146,7 @@ void YesNoBox::applySkin()
     StyleMessage(*message_, theme());
     StyleBoxButton(*yes_, theme(), true, theme().text(TextYes));
     StyleBoxButton(*no_, theme(), false, theme().text(TextNo));
+    AssignMnemonics({yes_, no_});
     FitBox(*this, box_, message_, RowWidth({yes_, no_}));
 }
 
@@ -155,7 +156,7 @@ engine::DialogResult YesNoBox::ask(const engine::DialogStrings& d)
     SetHint(barField(), theme().decode(d.hint), false);
     message_->setText(NormalizeLineBreaks(theme().decode(d.message)));
     applySkin();
-    setFocus();
+    setInitialFocus(yes_);
     return static_cast<engine::DialogResult>(execModal());
 }
 
@@ -275,6 +276,7 @@ void InputBox::applySkin()
     StyleEdit(*edit_, theme());
     StyleBoxButton(*ok_, theme(), true, theme().text(TextOk));
     StyleBoxButton(*cancel_, theme(), false, theme().text(TextCancel));
+    AssignMnemonics({ok_, cancel_});
     // Room for a path or a command line.
     FitBox(*this, box_, message_, std::max(RowWidth({ok_, cancel_}), 320));
 }
@@ -289,7 +291,7 @@ engine::DialogResult InputBox::ask(engine::DialogStrings& d)
     edit_->setText(theme().decode(d.input));
     edit_->selectAll();
     applySkin();
-    edit_->setFocus();
+    setInitialFocus(edit_);
     execModal();
     keys_ = nullptr;
     return keys.result().value_or(engine::DialogResult::Cancel);
@@ -381,6 +383,7 @@ void MessageWindow::applySkin()
     SkinnedDialog::applySkin();
     StyleMessage(*message_, theme());
     StyleBoxButton(*ok_, theme(), true, theme().text(TextOk));
+    AssignMnemonics({ok_});
     FitBox(*this, box_, message_, RowWidth({ok_}));
 }
 
@@ -390,7 +393,7 @@ void MessageWindow::show(const engine::DialogStrings& d)
     SetHint(barField(), theme().decode(d.hint), false);
     message_->setText(NormalizeLineBreaks(theme().decode(d.message)));
     applySkin();
-    setFocus();
+    setInitialFocus(ok_);
     execModal();
 }
 
@@ -419,6 +422,17 @@ void MessageWindow::keyPressEvent(QKeyEvent* event)
 
 // ---- resume dialog ----
 
+QString ResumeBox::FilesText(const engine::ResumeQuestion& q) const
+{
+    auto side = [this](int number, std::int64_t size, const std::string& date) {
+        QString line = theme().text(number);
+        line.replace(QStringLiteral("%s"), QString::number(size));
+        return date.empty() ? line : line + QStringLiteral(", ") + theme().decode(date);
+    };
+    return side(TextResumeLocalFile, q.localSize, q.localDate) + QLatin1Char('\n') +
+           side(TextResumeRemoteFile, q.remoteSize, q.remoteDate);
+}
+
 ResumeBox::ResumeBox(SkinTheme& theme, QWidget* parent) : SkinnedDialog(2, theme, parent)
 {
     setObjectName(QStringLiteral("resumeBox"));
@@ -440,7 +454,10 @@ ResumeBox::ResumeBox(SkinTheme& theme, QWidget* parent) : SkinnedDialog(2, theme
     nameEdit_ = new QLineEdit(box_);
     nameEdit_->setObjectName(QStringLiteral("nameEdit"));
     nameEdit_->installEventFilter(this);
+    details_ = MakeMessage(box_);
+    details_->setObjectName(QStringLiteral("filesText"));
     content->addWidget(message_);
+    content->addWidget(details_);
     content->addWidget(nameEdit_);
     // Only as wide as box and label: a click beside the label does not tick it.
     content->addWidget(applyToAll_, 0, Qt::AlignLeft);
@@ -460,12 +477,20 @@ void ResumeBox::applySkin()
     SkinnedDialog::applySkin();
     StyleMessage(*message_, theme());
     StyleEdit(*nameEdit_, theme());
-    StyleBoxButton(*resume_, theme(), true, theme().text(TextResume));
-    StyleBoxButton(*rename_, theme(), false, theme().text(TextRename));
-    StyleBoxButton(*overwrite_, theme(), false, theme().text(TextOverwrite));
-    StyleBoxButton(*skip_, theme(), false, theme().text(TextSkip));
-    StyleBoxButton(*cancel_, theme(), false, theme().text(TextCancel));
-    applyToAll_->setText(theme().text(TextApplyToAll));
+    // Only Cancel wears the cross: the other choices are not a "no".
+    StyleBoxButton(*resume_, theme(), BoxButtonLook::Yes, theme().text(TextResume));
+    StyleBoxButton(*rename_, theme(), BoxButtonLook::Plain, theme().text(TextRename));
+    StyleBoxButton(*overwrite_, theme(), BoxButtonLook::Plain, theme().text(TextOverwrite));
+    StyleBoxButton(*skip_, theme(), BoxButtonLook::Plain, theme().text(TextSkip));
+    StyleBoxButton(*cancel_, theme(), BoxButtonLook::No, theme().text(TextCancel));
+    AssignMnemonics(buttons());
+    QStringList taken;
+    for (TMyBtn* b : buttons())
+        if (b->mnemonicIndex() >= 0)
+            taken << b->caption().at(b->mnemonicIndex()).toLower();
+    const QString applyText = theme().text(TextApplyToAll);
+    applyToAll_->setText(WithMnemonic(applyText, PickMnemonics({applyText}, taken.join(QString())).front()));
+    StyleMessage(*details_, theme());
     applyToAll_->setFont(theme().font(theme().values().menu.font, SkinTheme::FontUnit::Pixels));
     QPalette pal = applyToAll_->palette();
     pal.setColor(QPalette::WindowText, SkinTheme::color(theme().values().dialogs.text));
@@ -479,6 +504,8 @@ void ResumeBox::applySkin()
     for (QWidget* b : row)
         rowWidth += b->sizeHint().width();
     rowWidth += (row.size() - 1) * ButtonGap;
+    const int detailsWidth = std::max(rowWidth, 320);
+    details_->setFixedSize(detailsWidth, details_->isHidden() ? 0 : details_->heightForWidth(detailsWidth));
     FitBox(*this, box_, message_, std::max({rowWidth, applyToAll_->sizeHint().width(), 320}));
 }
 
@@ -489,6 +516,8 @@ engine::ExistingFileAction ResumeBox::ask(engine::ResumeQuestion& q)
     setCaption(theme().decode(q.caption));
     SetHint(barField(), QString(), false);
     message_->setText(NormalizeLineBreaks(theme().decode(q.message)));
+    details_->setText(FilesText(q));
+    details_->show();
     for (TMyBtn* b : buttons())
         b->show();
     resume_->setEnabled(q.resumePossible);
@@ -498,7 +527,9 @@ engine::ExistingFileAction ResumeBox::ask(engine::ResumeQuestion& q)
     nameEdit_->clear();
     q.applyToAll = false;
     applySkin();
-    setFocus();
+    // Enter takes the button with the focus: Resume where it can, else the
+    // harmless Skip.
+    setInitialFocus(q.resumePossible ? resume_ : skip_);
     const int action = execModal();
     question_ = nullptr;
     // The box ends only through choose() and the rename, which end it with an action.
@@ -522,6 +553,7 @@ void ResumeBox::startRename()
     for (TMyBtn* b : buttons())
         b->hide();
     applyToAll_->hide();
+    details_->hide();
     const QString name = theme().decode(question_->fileName);
     message_->setText(theme().text(TextResumeTransfer) + QStringLiteral(" \"") + name + QStringLiteral("\" ")
                       + theme().text(TextResumeUnderNewName));
@@ -564,6 +596,11 @@ void ResumeBox::keyPressEvent(QKeyEvent* event)
 {
     if (renaming_ && isEnter(event)) {
         finishRename();
+        return;
+    }
+    // Enter where no button has the keyboard (the box): the default button.
+    if (isEnter(event) && question_) {
+        choose(question_->resumePossible ? engine::efResume : engine::efSkip);
         return;
     }
     SkinnedDialog::keyPressEvent(event);

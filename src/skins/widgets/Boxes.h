@@ -34,6 +34,8 @@ inline constexpr int TextApplyToAll = 558;
 inline constexpr int TextRename = 559;
 inline constexpr int TextYes = 3400;
 inline constexpr int TextNo = 3401;
+inline constexpr int TextResumeLocalFile = 4206;   // %s: size in bytes; the date follows
+inline constexpr int TextResumeRemoteFile = 4207;
 
 class BoxBody;
 class WrappedText;
@@ -144,8 +146,11 @@ private:
     void startRename();
     void finishRename();
     QList<TMyBtn*> buttons() const;
+    // Size and date of the file here and on the server ("filesText").
+    QString FilesText(const engine::ResumeQuestion& q) const;
     BoxBody* box_;
     WrappedText* message_;
+    WrappedText* details_;
     TMyBtn* resume_;
     TMyBtn* rename_;
     TMyBtn* overwrite_;

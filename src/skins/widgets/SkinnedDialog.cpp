@@ -39,6 +39,8 @@ int SkinnedDialog::execModal()
     show();
     raise();
     activateWindow();
+    if (initialFocus_ && initialFocus_->isVisible())
+        initialFocus_->setFocus(Qt::OtherFocusReason);
     if (auto hook = std::move(nextAnswerHook())) {
         nextAnswerHook() = nullptr;
         QTimer::singleShot(0, this, [this, hook = std::move(hook)] { hook(*this); });

@@ -2,6 +2,8 @@
 // A skinned window shown modally: execModal() runs until done(result).
 #include "skins/widgets/SkinnedWindow.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QEventLoop;
@@ -31,9 +33,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Centres the dialog on its parent's window, or on the screen.
     void placeCentred();
+    // The widget that has the keyboard when the dialog shows: the button Enter
+    // and Space press (set before execModal).
+    void setInitialFocus(QWidget* widget) { initialFocus_ = widget; }
 
 private:
     QEventLoop* loop_ = nullptr;
+    QPointer<QWidget> initialFocus_;
     int result_ = 0;
     bool finished_ = false;
 };

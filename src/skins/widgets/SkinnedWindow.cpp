@@ -4,6 +4,7 @@
 #include "skins/widgets/SkinTheme.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -93,6 +94,20 @@ int SkinnedWindow::bottomBarHeight() const
 {
     const SkinValues& v = theme_.values();
     return std::max(0, number_ == 0 ? v.statusBar.height : v.simpleStatusBar.height);
+}
+
+void SkinnedWindow::fitToContent()
+{
+    if (!body_->layout())
+        return;
+    for (QWidget* w : body_->findChildren<QWidget*>()) {
+        w->updateGeometry();
+        if (QLayout* inner = w->layout())
+            inner->invalidate();
+    }
+    body_->layout()->invalidate();
+    body_->layout()->activate();
+    setFixedSize(windowSizeForBody(body_->layout()->sizeHint().expandedTo(body_->layout()->minimumSize())));
 }
 
 QSize SkinnedWindow::windowSizeForBody(QSize bodySize) const
@@ -477,7 +492,9 @@ void SkinnedWindow::mouseReleaseEvent(QMouseEvent* event)
 void SkinnedWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    if (number_ == 0 && event->button() == Qt::LeftButton && headerRect().contains(pos)
+    // Every window with a maximise button maximises and restores on a
+    // double-click of its title bar.
+    if (HasSizeButtons(number_) && event->button() == Qt::LeftButton && headerRect().contains(pos)
         && HeaderHitTest(theme_.values().header, number_, width(), pos) == HeaderHit::None) {
         press_ = Press::None;
         headerMaximizeOrRestore();

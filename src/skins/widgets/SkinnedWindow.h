@@ -48,6 +48,10 @@ public:
     int bottomBarHeight() const;
     // The body's size needed for a window of `size`, and the other way round.
     QSize windowSizeForBody(QSize bodySize) const;
+    // Measures the body's layout afresh (every nested layout and the sizes
+    // they remember of their widgets, which go stale while the window is
+    // hidden) and fixes the window to what the content needs now.
+    void fitToContent();
 
     // Re-measure and repaint (also called on the theme's changed()).
     virtual void applySkin();

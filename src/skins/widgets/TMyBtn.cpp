@@ -3,6 +3,8 @@
 #include "skins/widgets/ChromeGeometry.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -41,7 +43,10 @@ void TMyBtn::setBlendColor(Color color)
 
 void TMyBtn::setCaption(const QString& caption)
 {
+    const bool renamed = caption != caption_;
     caption_ = caption;
+    if (renamed && mnemonic_ >= 0)
+        setMnemonicIndex(-1);  // the letter belonged to the old caption
     setAccessibleName(caption);
     updateSize();
     update();
@@ -191,7 +196,71 @@ void TMyBtn::paintEvent(QPaintEvent*)
     }
     if (s == State::Pressed && keyed_.isNull())
         x += 1, y += 1;
-    p.drawText(QRect(x, y, tw, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption_);
+    if (mnemonic_ >= 0 && mnemonic_ < caption_.size()) {
+        QString marked = caption_;
+        marked.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        marked.insert(mnemonic_ + static_cast<int>(caption_.left(mnemonic_).count(QLatin1Char('&'))), QLatin1Char('&'));
+        p.drawText(QRect(x, y, tw, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                   marked);
+    } else {
+        p.drawText(QRect(x, y, tw, th), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption_);
+    }
+    if (hasFocus()) {
+        // The button Enter and Space press.
+        p.setPen(QPen(textColor(s), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(x - 3, y - 1, tw + 5, th + 1));
+    }
+}
+
+void TMyBtn::setMnemonicIndex(int index)
+{
+    mnemonic_ = index >= 0 && index < caption_.size() ? index : -1;
+    if (mnemonic_ < 0) {
+        if (shortcut_)
+            shortcut_->setKey(QKeySequence());
+    } else {
+        const QKeySequence key(QKeySequence::mnemonic(QStringLiteral("&") + caption_.at(mnemonic_)));
+        if (!shortcut_) {
+            shortcut_ = new QShortcut(this);
+            shortcut_->setContext(Qt::WindowShortcut);
+            connect(shortcut_, &QShortcut::activated, this, [this] {
+                if (isEnabled() && isVisible())
+                    emit clicked();
+            });
+        }
+        shortcut_->setKey(key);
+    }
+    update();
+}
+
+void TMyBtn::setKeyboardReachable(bool reachable)
+{
+    setFocusPolicy(reachable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TMyBtn::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier && focusPolicy() != Qt::NoFocus) {
+        if (isEnabled())
+            emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMyBtn::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TMyBtn::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TMyBtn::enterEvent(QEnterEvent* event)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QShortcut;
+
 namespace skins {
 
 class TMyBtn : public QWidget {
@@ -30,6 +32,13 @@ public:
 
     void setCaption(const QString& caption);
     QString caption() const { return caption_; }
+    // The caption's letter at `index` is underlined and Alt with that letter
+    // clicks the button while its window is active; -1 for none.
+    void setMnemonicIndex(int index);
+    int mnemonicIndex() const { return mnemonic_; }
+    // Dialog buttons are reached with Tab and pressed with Space or Enter;
+    // toolbar buttons never take the keyboard from the panes.
+    void setKeyboardReachable(bool reachable);
     void setTextFont(const QFont& font);
     QFont textFont() const { return font_; }
     void setTextColors(const QColor& normal, const QColor& over, const QColor& pressed, const QColor& grayed);
@@ -63,6 +72,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void updateSize();
@@ -82,6 +94,8 @@ private:
     bool grow_ = false;
     bool over_ = false;
     bool down_ = false;
+    int mnemonic_ = -1;
+    QShortcut* shortcut_ = nullptr;  // a child of the button
 };
 
 }  // namespace skins

@@ -10,10 +10,12 @@
 #include "skins/Skin.h"
 #include "skins/widgets/SkinTheme.h"
 #include "workspace/MainWindow.h"
+#include "workspace/WorkspaceWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTreeWidget>
@@ -303,7 +305,19 @@ TEST_F(SettingsTest, ApplySwitchesSkinAndLanguageInEveryOpenWindow)
     sites::SiteManager& m = shell->siteManager();
     ASSERT_TRUE(m.isVisible());
     const QImage headerBefore = w.grab(QRect(0, 0, w.width(), 20)).toImage();
-    EXPECT_EQ(w.findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Connect"));
+    // Menu items show their keys.
+    EXPECT_EQ(w.findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Connect\tF1"));
+    EXPECT_EQ(w.findChild<QMenu*>("mnu_File")->title(), QStringLiteral("&File"));
+    // An open viewer follows the switch too.
+    kivtest::writeFile(app + "/shown.txt", "text\n");
+    shell->windows().ShowFileInViewer(app + "/shown.txt");
+    QWidget* viewer = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("viewerWindow"))
+            viewer = top;
+    ASSERT_NE(viewer, nullptr);
+    auto viewerCaption = [viewer] { return static_cast<skins::SkinnedWindow*>(viewer)->caption(); };
+    EXPECT_TRUE(viewerCaption().startsWith(QStringLiteral("Viewer ["))) << viewerCaption().toStdString();
 
     withDialog(SettingsDialog::Skins, [&](SettingsDialog& d) {
         EXPECT_EQ(d.currentPage(), SettingsDialog::Skins);
@@ -324,7 +338,17 @@ TEST_F(SettingsTest, ApplySwitchesSkinAndLanguageInEveryOpenWindow)
 
     EXPECT_EQ(shell->theme().skin().name(), "Dark");
     EXPECT_EQ(language::CurrentLanguage().FileName(), "german.dll");
-    EXPECT_EQ(w.findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Verbinden"));
+    EXPECT_EQ(w.findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Verbinden\tF1"));
+    EXPECT_EQ(w.findChild<QMenu*>("mnu_File")->title(), QStringLiteral("&Datei"));
+    EXPECT_TRUE(viewerCaption().startsWith(QStringLiteral("Betrachter ["))) << viewerCaption().toStdString();
+    // The dark skin reaches the settings tree and the strip under the pages.
+    withDialog(SettingsDialog::Main, [&](SettingsDialog& d) {
+        const QColor paper = skins::SkinTheme::color(shell->theme().values().prefences.textBackground);
+        EXPECT_EQ(d.findChild<QTreeWidget*>("TreeView1")->palette().color(QPalette::Base), paper);
+        EXPECT_EQ(d.body()->palette().color(QPalette::Window), paper);
+        EXPECT_EQ(d.findChild<QSpinBox*>("edit_indexsize")->maximum(), 99999);
+        EXPECT_EQ(d.findChild<QSpinBox*>("edit_indexsize")->singleStep(), 10);
+    }, "btnClose1");
     EXPECT_EQ(m.caption(), QStringLiteral("Serververwaltung"));
     EXPECT_EQ(m.findChild<QLabel*>("Host_Label")->text(), QStringLiteral("Host"));
     EXPECT_EQ(m.findChild<QLabel*>("User_Label")->text(), QStringLiteral("Benutzer"));
@@ -386,7 +410,7 @@ TEST_F(SettingsTest, ALanguageThatCannotBeLoadedLeavesTheCurrentOneWithAMessage)
     }, "btnClose1");
     EXPECT_EQ(told, "shown");
     EXPECT_EQ(QString::fromStdString(language::CurrentLanguage().FileName()).toLower(), "english.dll");
-    EXPECT_EQ(shell->window().findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(shell->window().findChild<QAction*>("mnu_Connect")->text(), QStringLiteral("Connect\tF1"));
 }
 
 TEST_F(SettingsTest, MaskListButtonsGoThroughTheFilterChooser)
@@ -426,6 +450,32 @@ TEST_F(SettingsTest, MaskListButtonsGoThroughTheFilterChooser)
     }, "btnOk1");
     EXPECT_EQ(p.TransferMasks[1], "*.txt;*.log;*.md");
     EXPECT_TRUE(fs::exists(fs::path(app) / "filters.dat"));
+
+    // The Filters page: every filter has its own load and save button.
+    withDialog(SettingsDialog::Filter, [&](SettingsDialog& d) {
+        auto* remoteFiles = static_cast<QLineEdit*>(control(d, "edit_remotefiles"));
+        remoteFiles->setText("*.zip;*.gz");
+        skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+            box.findChild<QLineEdit*>("nameEdit")->setText("archives");
+            click(box.findChild<QWidget*>("okButton"));
+        });
+        click(control(d, "btn_remotefiles_save"));
+        auto* localFiles = static_cast<QLineEdit*>(control(d, "edit_localfiles"));
+        skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+            auto* filters = box.findChild<QListWidget*>("filterList");
+            const auto found = filters->findItems("archives", Qt::MatchStartsWith);
+            ASSERT_FALSE(found.isEmpty());
+            filters->setCurrentItem(found.front());
+            click(box.findChild<QWidget*>("okButton"));
+        });
+        click(control(d, "btn_localfile_load"));
+        EXPECT_EQ(localFiles->text(), QStringLiteral("*.zip;*.gz"));
+        for (const char* name : {"btn_localdir_load", "btn_localdir_save", "btn_localfile_save", "btn_remotedir_load",
+                                 "btn_remotedir_save", "btn_remotefiles_load"})
+            EXPECT_TRUE(control(d, name)->isVisible()) << name;
+    }, "btnOk1");
+    EXPECT_EQ(p.LocalFilesMask, "*.zip;*.gz");
+    EXPECT_NE(kivtest::readFile(app + "/filters.dat").find("archives=*.zip;*.gz"), std::string::npos);
 }
 
 TEST(SettingsRules, MasksJoinAListAsTyped)

@@ -8,6 +8,7 @@
 #include "sites/Bookmarks.h"
 #include "sites/widgets/QuickConnectBar.h"
 #include "sites/widgets/SiteManager.h"
+#include "skins/widgets/BoxBody.h"
 #include "skins/widgets/SkinToolBar.h"
 #include "skins/widgets/TMyBtn.h"
 #include "workspace/MainWindow.h"
@@ -152,6 +153,38 @@ TEST_F(SiteManagerTest, EditsGoIntoTheTableAndTheMenuAtOnceAndSurviveARestart)
     EXPECT_EQ(bookmarkMenuTexts(), (QStringList{"Work", "Build server", "First"}));
 }
 
+// The site list is on disk at once after an add, a delete or a move, and a
+// moment after the last keystroke of an edit, without the program ending.
+TEST_F(SiteManagerTest, EachEditIsWrittenToDiskWithoutClosingAnything)
+{
+    writeTable([](sites::SiteTable& t) { t.AddBookmark(0, "First", "h1", "anonymous", "", 21, "", "", sites::bkSite); });
+    ASSERT_TRUE(start());
+    const std::string file = app + "/bookmarks.dat";
+    auto onDisk = [&] {
+        sites::SiteTable t;
+        t.LoadBookmarks(app + "/");
+        return t;
+    };
+    sites::SiteManager& m = openManager();
+    select(0);
+    QTest::keyClick(&m.tree(), Qt::Key_Insert);
+    EXPECT_EQ(onDisk().BookmarkCount, 2) << "an add is written at once";
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const int added = m.selectedEntry();
+    typeInto(SiteField::Label, "Typed");
+    ASSERT_EQ(shell->sites().Bookmarks[static_cast<std::size_t>(added)].Label.str(), "Typed");
+    EXPECT_NE(onDisk().Bookmarks[static_cast<std::size_t>(added)].Label.str(), "Typed") << "not on every keystroke";
+    ASSERT_TRUE(kivtest::waitUntil(
+        [&] { return onDisk().Bookmarks[static_cast<std::size_t>(added)].Label.str() == "Typed"; }, 1000))
+        << "within a second of the last keystroke";
+
+    select(added);
+    answerNextBoxWith("yesButton");
+    click(button("btnDelete"));
+    EXPECT_EQ(onDisk().BookmarkCount, 1) << "a delete is written at once";
+}
+
 TEST_F(SiteManagerTest, APortThatCannotExistIsRefusedWithAMessage)
 {
     writeTable([](sites::SiteTable& t) { t.AddBookmark(0, "S", "h1", "u", "", 2100, "", "", sites::bkSite); });
@@ -291,9 +324,26 @@ TEST_F(SiteManagerTest, KeysWebLinksAndTheStoredPosition)
     select(0);
     EXPECT_FALSE(m.field(SiteField::User).isEnabled());
     EXPECT_TRUE(m.field(SiteField::Host).isEnabled());
+    // A web link goes to the program's browser window; the text-only page
+    // engine of this test offers a web page to the desktop from there.
+    std::string offered;
+    skins::SkinnedDialog::setNextAnswerHook([&](skins::SkinnedDialog& box) {
+        offered = box.findChild<skins::WrappedText*>("messageText")->text().toStdString();
+        click(box.findChild<QWidget*>("yesButton"));
+    });
     click(button("btnConnect"));
+    EXPECT_NE(offered.find("http://www.example.org:8080/docs/"), std::string::npos) << offered;
     EXPECT_EQ(opened, "http://www.example.org:8080/docs/");
     EXPECT_FALSE(m.isVisible());
+
+    // The Bookmarks menu's web link does the same.
+    opened.clear();
+    QAction* web = shell->window().findChild<QAction*>("bookmark0");
+    ASSERT_NE(web, nullptr);
+    EXPECT_TRUE(web->isEnabled());
+    answerNextBoxWith("yesButton");
+    web->trigger();
+    EXPECT_EQ(opened, "http://www.example.org:8080/docs/");
 
     openManager();
     select(-1);
@@ -407,6 +457,39 @@ TEST_F(ConnectTest, ConnectFromTheSiteManagerUsesTheSelectedSite)
     EXPECT_FALSE(p.UseProxy);
     EXPECT_EQ(p.TimeOut, 5000);
     EXPECT_GE(shell->session().RemotePane.indexOfName("hello.txt"), 0);
+}
+
+// Connect while connected asks first; No keeps the session and its values.
+TEST_F(ConnectTest, ConnectWhileConnectedAsksFirst)
+{
+    const int port = server->port();
+    writeTable([port](sites::SiteTable& t) {
+        t.AddBookmark(0, "One", "127.0.0.1", "user", "pass", port, "", "/", sites::bkSite);
+        t.AddBookmark(0, "Two", "127.0.0.1", "user", "pass", port, "", "/pub", sites::bkSite);
+    });
+    ASSERT_TRUE(start());
+    openManager();
+    select(0);
+    click(button("btnConnect"));
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(shell->prefs().HostLabel, "One");
+
+    for (const char* answer : {"noButton", "yesButton"}) {
+        SCOPED_TRACE(answer);
+        openManager();
+        select(1);
+        bool asked = false;
+        answerNextBoxWith(answer, nullptr, &asked);
+        click(button("btnConnect"));
+        EXPECT_TRUE(asked);
+        if (std::string(answer) == "noButton") {
+            EXPECT_EQ(shell->prefs().HostLabel, "One") << "No keeps the current connection's values";
+            EXPECT_TRUE(shell->session().g_Connected);
+        } else {
+            ASSERT_TRUE(kivtest::waitUntil([&] { return shell->session().g_RemoteDir == "/pub" && connected(); }, 15000));
+            EXPECT_EQ(shell->prefs().HostLabel, "Two");
+        }
+    }
 }
 
 TEST_F(ConnectTest, QuickConnectReplacesTheToolbarAndConnects)

@@ -8,7 +8,9 @@
 
 #include "WidgetTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QSet>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -43,6 +45,15 @@ Answer Key(Qt::Key key, const char* target = nullptr)
     return [key, target](SkinnedDialog& d) {
         QWidget* w = target ? Child(d, target) : &d;
         QTest::keyClick(w, key);
+    };
+}
+
+// A key as the keyboard sends it: to the widget of the box that has the focus.
+Answer FocusKey(Qt::Key key, Qt::KeyboardModifiers mods = {})
+{
+    return [key, mods](SkinnedDialog& d) {
+        QWidget* f = d.focusWidget();
+        QTest::keyClick(f ? f : &d, key, mods);
     };
 }
 
@@ -126,6 +137,10 @@ TEST_F(BoxesTest, YesNoAnswers)
         {"Yes button", Click("yesButton"), DialogResult::Yes},
         {"Enter", Key(Qt::Key_Return), DialogResult::Yes},
         {"keypad Enter", Key(Qt::Key_Enter), DialogResult::Yes},
+        {"Space on Yes, which has the focus", FocusKey(Qt::Key_Space), DialogResult::Yes},
+        {"Tab to No, Enter", Steps({FocusKey(Qt::Key_Tab), FocusKey(Qt::Key_Return)}), DialogResult::No},
+        {"Alt+N", FocusKey(Qt::Key_N, Qt::AltModifier), DialogResult::No},
+        {"Alt+Y", FocusKey(Qt::Key_Y, Qt::AltModifier), DialogResult::Yes},
         {"No button", Click("noButton"), DialogResult::No},
         {"Escape", Key(Qt::Key_Escape), DialogResult::No},
         {"header close", HeaderClose(), DialogResult::No},
@@ -311,6 +326,19 @@ TEST_F(BoxesTest, ResumeBoxReturnsEachActionAndTheApplyToAllChoice)
         {"cancel with the box ticked", Steps({Tick(), Click("cancelButton")}), 4, false},
         {"escape", Key(Qt::Key_Escape), 4, false},
         {"header close", HeaderClose(), 4, false},
+        // From the keyboard: Enter takes Resume, which has the focus; Alt
+        // with an underlined letter presses its button.
+        {"enter", FocusKey(Qt::Key_Return), 1, false},
+        {"space", FocusKey(Qt::Key_Space), 1, false},
+        {"alt+o", FocusKey(Qt::Key_O, Qt::AltModifier), 3, false},
+        {"alt+s", FocusKey(Qt::Key_S, Qt::AltModifier), 5, false},
+        // The box's own shortcut clicks it a moment later, as a press would.
+        {"alt+d ticks the box, alt+s",
+         Steps({FocusKey(Qt::Key_D, Qt::AltModifier), [](SkinnedDialog&) { QTest::qWait(300); },
+                FocusKey(Qt::Key_S, Qt::AltModifier)}),
+         5, true},
+        {"tab to overwrite, enter", Steps({FocusKey(Qt::Key_Tab), FocusKey(Qt::Key_Tab), FocusKey(Qt::Key_Return)}), 3,
+         false},
     };
     for (const auto& c : cases) {
         engine::ResumeQuestion q = Question(true);
@@ -329,7 +357,9 @@ TEST_F(BoxesTest, ResumeIsOfferedOnlyWhenPossibleAndTheBoxStartsFresh)
         auto* resume = Child<TMyBtn>(d, "resumeButton");
         EXPECT_FALSE(resume->isEnabled());
         EXPECT_EQ(resume->caption(), QStringLiteral("Resume"));
-        EXPECT_EQ(Child<QCheckBox>(d, "applyToAll")->text(), QStringLiteral("Do this for all files"));
+        EXPECT_EQ(Child<QCheckBox>(d, "applyToAll")->text(), QStringLiteral("&Do this for all files"));
+        // Without Resume, Enter takes the harmless Skip.
+        EXPECT_EQ(d.focusWidget(), Child(d, "skipButton"));
         EXPECT_EQ(Child<WrappedText>(d, "messageText")->text(),
                   QStringLiteral("The file already exists. What do you want to do with \nreport.pdf?"));
         EXPECT_TRUE(d.hint(d.barField()).isEmpty());
@@ -352,6 +382,67 @@ TEST_F(BoxesTest, ResumeIsOfferedOnlyWhenPossibleAndTheBoxStartsFresh)
         Click("skipButton")(d);
     });
     EXPECT_EQ(box.ask(q), 5);
+}
+
+// Tab walks through every control; each button has its own underlined
+// letter; both files are described; only Cancel wears the cross.
+TEST_F(BoxesTest, ResumeBoxFromTheKeyboardAndWhatItShows)
+{
+    ResumeBox box(skin.theme());
+    engine::ResumeQuestion q = Question(true);
+    q.localSize = 1000;
+    q.localDate = "2026-12-13 10:00";
+    q.remoteSize = 4000;
+    q.remoteDate = "Dec 13 11:00";
+    std::vector<QString> walked;
+    answerWith([&](SkinnedDialog& d) {
+        for (int i = 0; i < 7; ++i) {
+            walked.push_back(d.focusWidget() ? d.focusWidget()->objectName() : QString());
+            FocusKey(Qt::Key_Tab)(d);
+        }
+        const QString files = Child<WrappedText>(d, "filesText")->text();
+        EXPECT_TRUE(files.contains(QStringLiteral("1000 bytes, 2026-12-13 10:00"))) << files.toStdString();
+        EXPECT_TRUE(files.contains(QStringLiteral("4000 bytes, Dec 13 11:00"))) << files.toStdString();
+        QSet<QChar> letters;
+        for (const char* name : {"resumeButton", "renameButton", "overwriteButton", "skipButton", "cancelButton"}) {
+            auto* b = Child<TMyBtn>(d, name);
+            ASSERT_GE(b->mnemonicIndex(), 0) << name;
+            letters.insert(b->caption().at(b->mnemonicIndex()).toLower());
+        }
+        EXPECT_EQ(letters.size(), 5) << "one letter per button";
+        const QImage cross = Child<TMyBtn>(d, "cancelButton")->image();
+        for (const char* name : {"resumeButton", "renameButton", "overwriteButton", "skipButton"})
+            EXPECT_NE(Child<TMyBtn>(d, name)->image(), cross) << name;
+        Click("cancelButton")(d);
+    });
+    box.ask(q);
+    ASSERT_EQ(walked.size(), 7u);
+    EXPECT_EQ(walked[0], QStringLiteral("resumeButton"));
+    for (const char* name : {"renameButton", "overwriteButton", "skipButton", "cancelButton", "applyToAll"})
+        EXPECT_NE(std::find(walked.begin(), walked.end(), QLatin1String(name)), walked.end()) << name;
+}
+
+TEST(Mnemonics, OneLetterPerCaptionWordStartsFirst)
+{
+    const struct {
+        QStringList captions;
+        QString taken;
+        std::vector<int> expected;
+    } cases[] = {
+        {{"Yes", "No"}, {}, {0, 0}},
+        {{"Resume", "Rename", "Overwrite", "Skip", "Cancel"}, {}, {0, 1, 0, 0, 0}},
+        // A later word's first letter before a letter inside the first word.
+        {{"Save", "Save as"}, {}, {0, 5}},
+        {{"OK", "Ok"}, {}, {0, 1}},
+        {{"Do this for all files"}, QStringLiteral("rosc"), {0}},
+        {{"aa"}, QStringLiteral("a"), {-1}},
+        {{""}, {}, {-1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.captions.join('|').toStdString());
+        EXPECT_EQ(PickMnemonics(c.captions, c.taken), c.expected);
+    }
+    EXPECT_EQ(WithMnemonic(QStringLiteral("Save & close"), 7), QStringLiteral("Save && &close"));
 }
 
 TEST_F(BoxesTest, ResumeBoxRenameTakesANewName)
