@@ -453,13 +453,13 @@ TEST_F(TransferSession, NewAndRenamedEntriesAreSelected)
     s->v_FTPMkDir();
     listRemote({{"aaa", "0", 0}, {"fresh", "0", 0}, {"zzz", "1", 1}});
     selectAllRemote();
-    s->ShowListing(s->RemotePane);
+    s->ShowListing({.pane = s->RemotePane, .unreadable = {}});
     EXPECT_EQ(s->RemotePane.selectedCount(), 1);
     EXPECT_TRUE(s->RemotePane.isSelected(1));
     EXPECT_EQ(s->RemotePane.focused(), 1);
     // The next listing selects nothing of its own.
     listRemote({{"aaa", "0", 0}, {"fresh", "0", 0}});
-    s->ShowListing(s->RemotePane);
+    s->ShowListing({.pane = s->RemotePane, .unreadable = {}});
     EXPECT_EQ(s->RemotePane.selectedCount(), 0);
 }
 
