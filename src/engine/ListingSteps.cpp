@@ -7,7 +7,7 @@
 
 #include "listings/ListingParser.h"
 #include "platform/BesideWork.h"
-#include "platform/EscapeText.h"
+#include "platform/SafeText.h"
 
 #include <QLocale>
 
@@ -196,7 +196,7 @@ void Session::LogUnreadLines(const std::vector<std::string>& lines)
     listingUnread_ = static_cast<int>(lines.size());
     const std::size_t shown = std::min(lines.size(), UnreadLinesLogged);
     for (std::size_t i = 0; i < shown; ++i)
-        LogLine("Status : " + GetText(TextLineNotRead) + " " + platform::EscapeControlBytes(lines[i]));
+        LogLine("Status : " + GetText(TextLineNotRead) + " " + platform::EscapeForDisplay(lines[i]));
     if (lines.size() > shown)
         LogLine("Status : " + GetText(TextMoreLinesNotRead) + " " + std::to_string(lines.size() - shown));
 }

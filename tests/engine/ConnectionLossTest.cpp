@@ -204,9 +204,10 @@ TEST_F(ConnectionLoss, TheWholeReplyOfATypedCommandIsShownAndARefusalReported)
 
     // Other replies still show their last line only.
     const auto before = ui.logLines.size();
+    const int okBefore = startingWith("Status : 200");  // the login's OPTS replies among them
     s->v_FTPCustomExec("NOOP");
     ASSERT_TRUE(kivtest::waitUntil([&] { return resting(); })) << sessionFile();
-    EXPECT_EQ(startingWith("Status : 200"), 1);
+    EXPECT_EQ(startingWith("Status : 200"), okBefore + 1);
     EXPECT_EQ(ui.logLines.size(), before + 2) << "the command and its one reply line";
 
     s->v_FTPCustomExec("NOSUCHVERB");

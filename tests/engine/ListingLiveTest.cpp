@@ -79,7 +79,8 @@ TEST_F(ListingLive, FeatFollowsLoginAndMlsdListsWhereOffered)
     fillRoot();
     server = kivtest::startPyFtpd(root.path());
     login("user", "pass");
-    EXPECT_EQ(verbs(commandsSince(0)), "USER PASS FEAT OPTS OPTS SYST CWD PWD PASV MLSD");
+    // "If available" asks for TLS first; this server has none.
+    EXPECT_EQ(verbs(commandsSince(0)), "AUTH USER PASS FEAT OPTS OPTS SYST CWD PWD PASV MLSD");
     // pyftpdlib sends the rights only when asked for them.
     EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(),
                          "Command : OPTS MLST type;perm;size;modify;unix.mode;"),
@@ -198,7 +199,7 @@ TEST_F(ListingLive, UnreadLinesAreLoggedAndCounted)
             logged.push_back(line.substr(("Status : " + s->GetText(4300) + " ").size()));
     ASSERT_EQ(logged.size(), 20u);
     for (std::size_t i = 0; i < logged.size(); ++i)
-        EXPECT_EQ(logged[i], "garbage\\t" + bad[i].substr(8, bad[i].size() - 9) + "\\x1B");
+        EXPECT_EQ(logged[i], "garbage\\t" + bad[i].substr(8, bad[i].size() - 9) + "\\x1b");
     EXPECT_EQ(std::count(ui.logLines.begin(), ui.logLines.end(), "Status : " + s->GetText(4301) + " 5"), 1);
     EXPECT_NE(s->StatusField(4).find("25 " + s->GetText(4302)), std::string::npos) << s->StatusField(4);
 }

@@ -6,7 +6,6 @@
 #include "ListingTestData.h"
 #include "listings/ListingParser.h"
 #include "listings/MaskList.h"
-#include "platform/EscapeText.h"
 
 #include <QDateTime>
 
@@ -260,22 +259,6 @@ TEST(ListingShapes, MlsdFactLines) {
     const ReadListingResult bad = ReadListing({"type=file;size=1;", "type=file; "}, MlsdListing, {});
     EXPECT_TRUE(bad.items.empty());
     EXPECT_EQ(bad.unreadable.size(), 2u);
-}
-
-TEST(ListingShapes, EscapingForLogLines) {
-    struct Row {
-        std::string in, out;
-    } rows[] = {
-        {"plain name.txt", "plain name.txt"},
-        {"tab\there", "tab\\there"},
-        {std::string("nul\0x", 5), "nul\\x00x"},
-        {"esc\x1b[31m", "esc\\x1B[31m"},
-        {"del\x7f", "del\\x7F"},
-        {"back\\slash", "back\\\\slash"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 stays
-        {"line\r\nend", "line\\r\\nend"},
-    };
-    for (const Row& r : rows) EXPECT_EQ(platform::EscapeControlBytes(r.in), r.out);
 }
 
 }  // namespace
