@@ -16,7 +16,8 @@ class ConsoleUi : public engine::EngineUi {
 public:
     ConsoleUi(std::ostream& err, bool quiet, Answer answer) : err_(err), quiet_(quiet), answer_(answer) {}
 
-    // The last reply line that reported a failure (4xx or 5xx), for the final message.
+    // The reply line that reported a failure (4xx or 5xx) since the last
+    // positive reply, for the final message.
     const std::string& LastErrorReply() const { return lastErrorReply_; }
 
     // Where the engine's course goes; the console's main loop sets them.

@@ -37,8 +37,14 @@ namespace {
 
 int fail(const std::string& message, int code)
 {
-    // The message may quote what the server said.
-    std::cerr << "kivftp-cli: " << platform::EscapeForTerminal(message) << std::endl;
+    // The message may quote what the server said; its own line breaks (a
+    // list of stored sites) stay line breaks.
+    std::string shown;
+    std::size_t start = 0;
+    for (std::size_t end; (end = message.find('\n', start)) != std::string::npos; start = end + 1)
+        shown += platform::EscapeForTerminal(message.substr(start, end - start)) + "\n";
+    shown += platform::EscapeForTerminal(message.substr(start));
+    std::cerr << "kivftp-cli: " << shown << std::endl;
     return code;
 }
 
@@ -388,7 +394,8 @@ int main(int argc, char* argv[])
             finalMessage = listingFailure;
         } else if (loggedIn) {
             exitCode = 0;
-        } else if (client.ReplyTimedOut()) {
+        } else if (client.ReplyTimedOut() || (session.LoginTimedOut && client.LastResponse().empty())) {
+            // Silence from the first byte, whichever of the two clocks saw it first.
             exitCode = 1;
             finalMessage = "no word from " + where + " for " + std::to_string(o.timeoutSeconds) + " s";
         } else if (session.LoginTimedOut) {

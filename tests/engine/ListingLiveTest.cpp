@@ -137,7 +137,7 @@ TEST_F(ListingLive, WithoutMlstTheListingIsList)
     ::chmod(root.path().c_str(), 0755);
     login("anonymous", "");
     const std::string all = verbs(commandsSince(0));
-    EXPECT_EQ(all.substr(0, all.find(" CWD")), "USER PASS FEAT SYST") << all;
+    EXPECT_EQ(all.substr(0, all.find(" CWD")), "AUTH USER PASS FEAT SYST") << all;
     EXPECT_NE(all.find("LIST"), std::string::npos) << all;
     EXPECT_EQ(all.find("MLSD"), std::string::npos) << all;
     EXPECT_FALSE(s->HasFeature("MLST"));

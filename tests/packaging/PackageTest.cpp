@@ -137,7 +137,8 @@ TEST_F(Package, ProgramsRunFromTheExtractedRootAndWriteOnlyIntoXdgFolders)
     EXPECT_EQ(listing.exitCode, 0) << listing.out;
     EXPECT_EQ(listing.out.rfind("hello.txt\t", 0), 0u) << listing.out;
     const std::string home = env.value("HOME").toStdString();
-    EXPECT_NE(kivtest::readFile(home + "/data/kivftp/session.log").find("Command : LIST"), std::string::npos);
+    // pyftpdlib offers MLST, so the folder is listed with MLSD.
+    EXPECT_NE(kivtest::readFile(home + "/data/kivftp/session.log").find("Command : MLSD"), std::string::npos);
 
     // The window, offscreen, connects to the same server.
     QProcess window;
