@@ -104,13 +104,14 @@ void ConsoleUi::MessageWindow(const engine::DialogStrings& d) { say("Message : "
 void ConsoleUi::LogLineAdded(const std::string& line)
 {
     // A refusal the session got over (a FEAT or AUTH TLS the server does not
-    // know) is no reason for what happens later: a positive reply forgets it.
+    // know) is no reason for what happens later: a positive reply forgets it,
+    // except the goodbye to our own QUIT after the refusal that ended it.
     const std::string reply = "Status : ";
     if (line.rfind(reply, 0) == 0 && line.size() > reply.size()) {
         const char first = line[reply.size()];
         if (first == '4' || first == '5')
             lastErrorReply_ = line.substr(reply.size());
-        else if (first >= '1' && first <= '3')
+        else if (first >= '1' && first <= '3' && line.compare(reply.size(), 3, "221") != 0)
             lastErrorReply_.clear();
     }
     say(line);
