@@ -530,7 +530,7 @@ private:
     // other half, names with their kinds, stays in dl).
     std::vector<std::string> ListingLines;
     kiv::ListingReceiver listingReceiver_{ListingLines};
-    kiv::ListingCache listingCache_{platform::cacheFolder()};
+    kiv::ListingCache listingCache_{platform::tempFolder()};
     bool listingEnded_ = false;  // the last LIST ended with its closing reply
     bool listingTooLong_ = false;  // the running LIST went past the bounds below
     // The most bytes the running index download may take (-1: none runs),

@@ -115,9 +115,8 @@ bool IsSafeListingFileName(std::string_view name) {
     });
 }
 
-ListingCache::ListingCache(std::string applicationFolder) : random_(std::random_device{}()) {
-    if (applicationFolder.empty() || applicationFolder.back() != '/') applicationFolder += '/';
-    temp_ = applicationFolder + "Temp/";
+ListingCache::ListingCache(std::string tempFolder) : temp_(std::move(tempFolder)), random_(std::random_device{}()) {
+    if (temp_.empty() || temp_.back() != '/') temp_ += '/';
 }
 
 void ListingCache::writeLog(const std::string& line) const {

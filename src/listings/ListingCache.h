@@ -59,9 +59,9 @@ inline constexpr std::string_view MlsdListingMark{"\0KivFTP MLSD", 12};
 
 class ListingCache {
 public:
-    // `applicationFolder` with or without its trailing separator; the cache
-    // lives in its "Temp" folder.
-    explicit ListingCache(std::string applicationFolder);
+    // The Temp folder the cache lives in, with or without its trailing
+    // separator (the program passes platform::tempFolder()).
+    explicit ListingCache(std::string tempFolder);
 
     std::string tempFolder() const { return temp_; }  // with trailing '/'
     std::string dirsCachePath() const { return temp_ + "dirs.cache"; }

@@ -74,7 +74,7 @@ TEST(ListingCache, StampIsDaysSince1899) {
 
 TEST(ListingCache, StoringAKeyTwiceKeepsOneRecordAndFile) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     std::vector<std::string> log;
     cache.log = [&](const std::string& line) { log.push_back(line); };
 
@@ -102,7 +102,7 @@ TEST(ListingCache, StoringAKeyTwiceKeepsOneRecordAndFile) {
 
 TEST(ListingCache, EachPartOfTheKeyCounts) {
     ScratchDir app;
-    ListingCache cache(app.path() + "/");
+    ListingCache cache(app.path() + "/Temp/");
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/pub", kLines));
     ASSERT_TRUE(cache.StoreListingInCache("h", 2121, "u", "/pub", kLines));
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "other", "/pub", kLines));
@@ -119,7 +119,7 @@ TEST(ListingCache, EachPartOfTheKeyCounts) {
 
 TEST(ListingCache, DamagedIndexFilesNeverStopTheCache) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/a", kLines));
 
     // An interrupted write left half a record behind: later records still line up.
@@ -152,7 +152,7 @@ TEST(ListingCache, DamagedIndexFilesNeverStopTheCache) {
 
 TEST(ListingCache, CachedLinesReparseInTheOtherStyle) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     // A MS-DOS listing received as UNIX style keeps one line per entry.
     const auto dl = kivtest::receiveWhole(kivtest::readFile(kivtest::testsPath("data/listings/windows_iis.txt")),
                                           UnixSystem);
@@ -168,7 +168,7 @@ TEST(ListingCache, CachedLinesReparseInTheOtherStyle) {
 
 TEST(ListingCache, MlsdListingsAreMarkedInsideTheirOwnFile) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     const std::vector<std::string> facts = {"type=dir;modify=20240105101500; pub",
                                             "type=file;size=5;modify=20240105101500; a.txt"};
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/m", facts, true));
@@ -199,7 +199,7 @@ TEST(ListingCache, MlsdListingsAreMarkedInsideTheirOwnFile) {
 
 TEST(ListingCache, OlderFilesWithStalePaddingStillReadAsListLines) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/old", kLines));
     // An older version's record: stale bytes in both padding fields.
     std::string index = kivtest::readFile(cache.dirsCachePath());
@@ -219,7 +219,7 @@ TEST(ListingCache, OlderFilesWithStalePaddingStillReadAsListLines) {
 
 TEST(ListingCache, FoldersTooLongForTheRecordAreNotCached) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     // Cut to 240 bytes these two would be one key and show each other's listing.
     const std::string base = "/" + std::string(250, 'd');
     EXPECT_FALSE(cache.StoreListingInCache("h", 21, "u", base + "/one", kLines));
@@ -233,7 +233,7 @@ TEST(ListingCache, FoldersTooLongForTheRecordAreNotCached) {
 
 TEST(ListingCache, MissingListingFileMeansNotCached) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/a", kLines));
     const auto found = cache.FindListingInCache("h", 21, "u", "/a");
     ASSERT_TRUE(found);
@@ -245,7 +245,7 @@ TEST(ListingCache, MissingListingFileMeansNotCached) {
 
 TEST(ListingCache, NewNamesAvoidNamesInUse) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     cache.seedRandom(7);
     const std::string first = cache.NewListingFileName();
     EXPECT_TRUE(std::regex_match(first, std::regex("dir_[a-z0-9]{4}")));
@@ -268,7 +268,7 @@ unsigned modeOf(const std::string& path) {
 TEST(ListingCache, FolderAndFilesAreTheUsersAlone) {
     const mode_t old = ::umask(022);
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     ASSERT_TRUE(cache.StoreListingInCache("h", 21, "u", "/pub", kLines));
     const auto found = cache.FindListingInCache("h", 21, "u", "/pub");
     ::umask(old);
@@ -287,7 +287,7 @@ TEST(ListingCache, FolderAndFilesAreTheUsersAlone) {
 
 TEST(ListingCache, StaysWithinItsSizeByDroppingTheOldestFolders) {
     ScratchDir app;
-    ListingCache cache(app.path());
+    ListingCache cache(app.path() + "/Temp");
     std::vector<std::string> log;
     cache.log = [&](const std::string& line) { log.push_back(line); };
     // Each listing takes 1000 bytes in its file; room for three.
