@@ -302,9 +302,11 @@ void SettingsDialog::buildMainPage()
     grid->addWidget(label(page, TextRetries), row, 0, 1, 2);
     grid->addWidget(editAutoRetry_, row++, 2);
     editReplyTimeout_ = spin("edit_replytimeout", 0, 86400);
-    grid->addWidget(label(page, TextReplyTimeout), row, 0, 1, 2);
+    // The hint shares the row: a row of its own squeezed the longer labels
+    // above it into two cut lines.
+    grid->addWidget(label(page, TextReplyTimeout), row, 0);
+    grid->addWidget(label(page, TextReplyTimeoutHint), row, 1);
     grid->addWidget(editReplyTimeout_, row++, 2);
-    grid->addWidget(label(page, TextReplyTimeoutHint), row++, 0, 1, 3);
     boxKeepAlive_ = checkBox(page, "box_keepalive", TextKeepAlive);
     grid->addWidget(boxKeepAlive_, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
