@@ -525,6 +525,9 @@ void Session::CheckTransfer(const TransferDirection& d)
     const std::string localError = ftp_.LocalFileError();
     if (!localError.empty()) {
         // Another attempt would meet the same full disk or unreadable file.
+        // The server's answer to the ABOR that followed (426) is no reason:
+        // the system's words are.
+        problemReply_.clear();
         FailTransfer(d, TextWith(d.localFileErrorText, {g_CurLocal, localError}));
         return;
     }
