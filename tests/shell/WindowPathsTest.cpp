@@ -6,6 +6,7 @@
 #include "workspace/PaneListView.h"
 #include "workspace/QueueView.h"
 
+#include <QLineEdit>
 #include <QSplitter>
 
 namespace {
@@ -144,6 +145,44 @@ TEST_F(WindowPaths, ExitWhetherIdleOrBusy)
         skins::SkinnedDialog::setNextAnswerHook(nullptr);
         stop();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A changed filter lists both panes again at once: the local folder from the
+// disk, the remote one as the session reads it; the folder masks left alone
+// keep the folders.
+TEST_F(WindowPaths, AChangedFilterListsBothPanesAgain)
+{
+    kivtest::writeFile(local + "/keep.txt", "k");
+    kivtest::writeFile(local + "/drop.bin", "d");
+    ASSERT_TRUE(start({QString::fromStdString(address("/"))}));
+    ASSERT_TRUE(waitResting(true));
+    engine::Session& s = shell->session();
+    ASSERT_TRUE(kivtest::waitUntil([&] { return s.LocalPane.indexOfName("drop.bin") >= 0; }));
+    ASSERT_GE(s.RemotePane.indexOfName("readme.txt"), 0);
+
+    skins::SkinnedDialog::setNextAnswerHook([](skins::SkinnedDialog& box) {
+        auto* settings = dynamic_cast<preferences::SettingsDialog*>(&box);
+        ASSERT_NE(settings, nullptr);
+        auto* localFiles = settings->findChild<QLineEdit*>("edit_localfiles");
+        auto* remoteFiles = settings->findChild<QLineEdit*>("edit_remotefiles");
+        ASSERT_NE(localFiles, nullptr);
+        ASSERT_NE(remoteFiles, nullptr);
+        localFiles->setText("*.txt");
+        remoteFiles->setText("*.bin");
+        settings->btnOkClick();
+    });
+    activate();
+    QTest::keyClick(&window().paneView(1), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(kivtest::waitUntil([&] {
+        return s.LocalPane.indexOfName("drop.bin") < 0 && s.RemotePane.indexOfName("readme.txt") < 0;
+    }));
+    ASSERT_TRUE(waitResting(true));
+    EXPECT_GE(s.LocalPane.indexOfName("keep.txt"), 0);
+    EXPECT_GE(s.RemotePane.indexOfName("pub"), 0) << "the folder mask is unchanged";
 }
 
 }  // namespace
