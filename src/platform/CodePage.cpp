@@ -100,10 +100,10 @@ QString decodeWith(const char* codePage, const std::string& text)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// Length of the valid UTF-8 sequence starting at `i`, or 0 when the bytes
-// there are not UTF-8 (overlong forms, surrogates and values past U+10FFFF
-// included).
-std::size_t utf8SequenceLength(const std::string& s, std::size_t i)
+
+}  // namespace
+
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char lead = byte(i);
@@ -135,8 +135,6 @@ std::size_t utf8SequenceLength(const std::string& s, std::size_t i)
             return 0;
     return length;
 }
-
-}  // namespace
 
 const char* codePageOfCharSet(std::uint8_t charSet)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -20,6 +21,11 @@ QString decodeCharSetText(const std::string& text, std::uint8_t charSet);
 // Decodes a remote or local file name: UTF-8 where the bytes are UTF-8, each
 // other byte as CP1252.
 QString decodeFileName(const std::string& name);
+
+// Length of the valid UTF-8 sequence starting at `i` (1 for ASCII), or 0
+// when the bytes there are not UTF-8 (stray continuation bytes, overlong
+// forms, surrogates, values past U+10FFFF, a cut-off end).
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
 
 // True when every byte of the text belongs to a valid UTF-8 sequence.
 bool isUtf8(const std::string& text);

@@ -1,44 +1,12 @@
 #include "platform/SafeText.h"
 
+#include "platform/CodePage.h"
+
 #include <cstdio>
 
 namespace platform {
 
 namespace {
-
-// The length of the valid UTF-8 sequence at `at` (2 to 4), or 0 when the
-// bytes there are not one (stray continuation bytes, overlong forms,
-// surrogates, values past U+10FFFF, a cut-off end).
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t at)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > s.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
-            return 0;
-    return length;
-}
 
 void AppendHex(std::string& out, unsigned char c)
 {
@@ -79,7 +47,7 @@ std::string Escape(std::string_view text, bool invalidBytes, bool backslash)
             ++i;
             continue;
         }
-        const std::size_t length = Utf8SequenceLength(text, i);
+        const std::size_t length = utf8SequenceLength(text, i);  // ASCII was taken above
         if (length == 0) {
             if (invalidBytes)
                 AppendHex(out, c);
