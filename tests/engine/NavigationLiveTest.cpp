@@ -39,26 +39,6 @@ struct NavLive : LiveSession {
         ASSERT_TRUE(waitResting()) << sessionFile();
         ASSERT_TRUE(s->g_Connected) << sessionFile();
     }
-    bool waitResting()
-    {
-        return kivtest::waitUntil([&] { return resting(); });
-    }
-    // The commands sent since the log line `from`, in order.
-    std::vector<std::string> commandsSince(std::size_t from) const
-    {
-        std::vector<std::string> out;
-        for (std::size_t i = from; i < ui.logLines.size(); ++i)
-            if (ui.logLines[i].rfind("Command : ", 0) == 0)
-                out.push_back(ui.logLines[i].substr(10));
-        return out;
-    }
-    static std::string verbs(const std::vector<std::string>& commands)
-    {
-        std::string out;
-        for (const std::string& c : commands)
-            out += (out.empty() ? "" : " ") + c.substr(0, c.find(' '));
-        return out;
-    }
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;

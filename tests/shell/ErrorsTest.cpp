@@ -17,14 +17,6 @@ constexpr int MessageField = 4;
 
 class WindowErrors : public ShellLiveFixture {
 protected:
-    workspace::MainWindow& window() { return shell->window(); }
-    bool waitResting(bool connected, int timeoutMs = 15000)
-    {
-        engine::Session& s = shell->session();
-        return kivtest::waitUntil(
-            [&] { return s.g_Connected == connected && s.g_Status == engine::gsIdle && s.g_StepQueue.empty(); },
-            timeoutMs);
-    }
     // The report boxes on screen.
     std::vector<skins::MessageWindow*> visibleBoxes()
     {

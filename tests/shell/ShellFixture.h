@@ -62,6 +62,15 @@ protected:
     {
         return "ftp://user:pass@127.0.0.1:" + std::to_string(server->port()) + path;
     }
+    workspace::MainWindow& window() { return shell->window(); }
+    // Connected or not, with nothing running and no step waiting.
+    bool waitResting(bool connected, int timeoutMs = 15000)
+    {
+        engine::Session& s = shell->session();
+        return kivtest::waitUntil(
+            [&] { return s.g_Connected == connected && s.g_Status == engine::gsIdle && s.g_StepQueue.empty(); },
+            timeoutMs);
+    }
     bool logHas(const std::string& text)
     {
         shell->window().logList().flushNow();

@@ -15,14 +15,6 @@ using Page = preferences::SettingsDialog::Page;
 
 class WindowPaths : public ShellLiveFixture {
 protected:
-    workspace::MainWindow& window() { return shell->window(); }
-    bool waitResting(bool connected, int timeoutMs = 15000)
-    {
-        engine::Session& s = shell->session();
-        return kivtest::waitUntil(
-            [&] { return s.g_Connected == connected && s.g_Status == engine::gsIdle && s.g_StepQueue.empty(); },
-            timeoutMs);
-    }
     void activate()
     {
         window().show();
