@@ -29,13 +29,6 @@ start_vsftpd "$ROOT"
 UPLOAD=$ROOT/upload
 export KIVFTP_APP_DIR=$APP   # session.log and Temp of the console front
 
-# run_case NAME COMMAND...: one timed transfer into empty target folders.
-run_case() {
-  rm -f "$LOCAL"/* "$UPLOAD"/*
-  sync
-  measure "$@"
-}
-
 for r in $(seq "$ROUNDS"); do
   echo "round $r/$ROUNDS"
   run_case kiv_get  "$KIV" -q --timeout 0 --dir "$LOCAL" "$URL/big.bin"
@@ -51,6 +44,6 @@ transfer_table
 echo
 rm -f "$LOCAL"/* "$UPLOAD"/*
 "$KIV" -q --timeout 0 --dir "$LOCAL" "$URL/big.bin"
-[ "$(sha256sum < "$LOCAL/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "download: identical" || echo "download: DIFFERENT"
+same_as_source download "$LOCAL/big.bin"
 "$KIV" -q --timeout 0 --put "$ROOT/big.bin" "$URL/upload/"
-[ "$(sha256sum < "$UPLOAD/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "upload: identical" || echo "upload: DIFFERENT"
+same_as_source upload "$UPLOAD/big.bin"

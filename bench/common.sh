@@ -76,3 +76,17 @@ make_big_file() {
   head -c "${BENCH_BYTES:-1073741824}" /dev/urandom > "$1"
   SUM=$(sha256sum < "$1" | cut -d' ' -f1)
 }
+
+# run_case NAME COMMAND...: one timed transfer into empty target folders
+# ($LOCAL and $UPLOAD), with earlier writes flushed first.
+run_case() {
+  rm -f "$LOCAL"/* "$UPLOAD"/*
+  sync
+  measure "$@"
+}
+
+# same_as_source WHAT FILE: says whether FILE holds the bytes of the source
+# file ($SUM, from make_big_file).
+same_as_source() {
+  if [ "$(sha256sum < "$2" | cut -d' ' -f1)" = "$SUM" ]; then echo "$1: identical"; else echo "$1: DIFFERENT"; fi
+}

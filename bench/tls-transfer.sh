@@ -33,12 +33,6 @@ export KIVFTP_APP_DIR=$APP   # session.log and Temp of the console front
 KIV_TLS=(--ftps --ca-file "$CERT/ca.pem")
 CURL_TLS=(--ssl-reqd --cacert "$CERT/ca.pem")
 
-run_case() {
-  rm -f "$LOCAL"/* "$UPLOAD"/*
-  sync
-  measure "$@"
-}
-
 for r in $(seq "$ROUNDS"); do
   echo "round $r/$ROUNDS"
   run_case kiv_get  "$KIV" -q --timeout 0 "${KIV_TLS[@]}" --dir "$LOCAL" "$URL/big.bin"
@@ -52,6 +46,6 @@ PEERS="kiv curl" transfer_table
 echo
 rm -f "$LOCAL"/* "$UPLOAD"/*
 "$KIV" -q --timeout 0 "${KIV_TLS[@]}" --dir "$LOCAL" "$URL/big.bin"
-[ "$(sha256sum < "$LOCAL/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "download: identical" || echo "download: DIFFERENT"
+same_as_source download "$LOCAL/big.bin"
 "$KIV" -q --timeout 0 "${KIV_TLS[@]}" --put "$ROOT/big.bin" "$URL/upload/"
-[ "$(sha256sum < "$UPLOAD/big.bin" | cut -d' ' -f1)" = "$SUM" ] && echo "upload: identical" || echo "upload: DIFFERENT"
+same_as_source upload "$UPLOAD/big.bin"

@@ -33,13 +33,6 @@ make_big_file "$ROOT/big.bin"
 start_vsftpd "$ROOT"
 UPLOAD=$ROOT/upload
 
-# run_case NAME COMMAND...: one timed transfer into empty target folders.
-run_case() {
-  rm -f "$LOCAL"/* "$UPLOAD"/*
-  sync
-  measure "$@"
-}
-
 for r in $(seq "$ROUNDS"); do
   echo "round $r/$ROUNDS"
   run_case kiv_get  "$KIV" get 127.0.0.1 "$PORT" anonymous x big.bin "$LOCAL/k.bin" --passive
