@@ -172,14 +172,14 @@ TEST_F(ShellLiveFixture, AnAddressOnTheCommandLineConnectsAndTheStatusFollows)
 {
     ASSERT_TRUE(start({QString::fromStdString(address("/pub/"))}));
     engine::Session& s = shell->session();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return s.g_Connected && s.g_Status == engine::gsIdle; }));
+    ASSERT_TRUE(waitResting(true));
     EXPECT_TRUE(logHas("230"));
     EXPECT_TRUE(shell->window().hint(4).startsWith(QStringLiteral("Connected")));
     EXPECT_TRUE(shell->window().windowTitle().startsWith(QStringLiteral("Connected")));
     EXPECT_GE(s.RemotePane.indexOfName("big.bin"), 0);
     EXPECT_TRUE(shell->window().action("mnu_Disconnect")->isEnabled());
     shell->window().action("mnu_Disconnect")->trigger();
-    ASSERT_TRUE(kivtest::waitUntil([&] { return !s.g_Connected && s.g_Status == engine::gsIdle; }));
+    ASSERT_TRUE(waitResting(false));
     EXPECT_TRUE(shell->window().hint(4).startsWith(QStringLiteral("Disconnected")))
         << shell->window().hint(4).toStdString();
     EXPECT_TRUE(shell->window().windowTitle().startsWith(QStringLiteral("Not connected")));

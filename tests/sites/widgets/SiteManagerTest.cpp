@@ -427,7 +427,10 @@ protected:
     bool connected()
     {
         return kivtest::waitUntil([&] {
-            return shell->session().g_Connected && shell->session().g_Status == engine::gsIdle;
+            // Idle with no step waiting: the login's FEAT and OPTS steps leave
+            // idle moments before the folder is listed.
+            return shell->session().g_Connected && shell->session().g_Status == engine::gsIdle &&
+                   shell->session().g_StepQueue.empty();
         }, 15000);
     }
     std::unique_ptr<kivtest::ServerProcess> server;
